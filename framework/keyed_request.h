@@ -1,0 +1,43 @@
+// The keyed-file request routine of the main programs: two-letter operation
+// codes, result codes 0 (success), 51 (key not found) and 71 (any other
+// engine failure), duplicate suffixes removed. Also the engine status texts.
+#pragma once
+
+#include <string>
+
+#include "platform/keyed_engine.h"
+
+namespace framework {
+
+enum KeyedResult : int { kKeyedOk = 0, kKeyNotFound = 51, kKeyedFailure = 71 };
+
+// The text of an engine status ("" for a status without one).
+const char* engine_status_text(int status);
+
+class KeyedRequest {
+ public:
+  explicit KeyedRequest(platform::KeyedEngine& engine) : engine_(engine) {}
+
+  // The shared request variables, as the programs set and read them.
+  std::string op;          // "OC", "OO", "CL", "SK", "SG", "SN", "SP", "SF", "SL", "SA", "SD", "FN"
+  int channel = 0;
+  std::string file_name;
+  std::string duplicate_flag;
+  int key_length = 0;
+  std::string key;
+  int record = 0;
+  int result = 0;          // 0, 51 or 71
+
+  // Sends the request named by `op`. Returns false (result 71, `status()` 1)
+  // for an operation code that is none of the twelve: the caller then shows
+  // the keyed-file error display.
+  bool send();
+  // The raw engine status of the last request.
+  int status() const { return request_.error_code; }
+
+ private:
+  platform::KeyedEngine& engine_;
+  platform::EngineRequest request_;
+};
+
+}  // namespace framework

@@ -1,0 +1,96 @@
+// The seam between the programs and the machine they run on: the text screen,
+// the keyboard, the clocks, the speaker, the command processor and the keyed
+// file engine. Real implementations live beside this file; tests build the
+// scripted ones. Nothing here knows about curses or SQLite.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+constexpr int kScreenCells = kScreenRows * kScreenCols;
+
+// One cell of the text screen: a code page 437 character and its attribute
+// (background * 16 + foreground).
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+// The text buffer of the display adapter, with the cursor. Rows and columns
+// count from 1. The presenter shows it on the terminal at refresh points.
+struct Video {
+  std::array<Cell, kScreenCells> cells{};
+  int cursor_row = 1;
+  int cursor_col = 1;
+  int cursor_top = 6;     // cursor shape: first and last scan line
+  int cursor_bottom = 7;
+  bool cursor_visible = true;
+  bool monochrome = false;  // the adapter kind the screen toolkit reports
+
+  Cell& at(int row, int col) { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+  const Cell& at(int row, int col) const { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+  // The 80 characters of a row as code page 437 bytes.
+  std::string row_text(int row) const;
+};
+
+// A key as the keyboard delivers it: one character, or character 0 followed by
+// the scan code for an extended key.
+using KeyValue = std::string;
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Shows the screen, then waits at most `timeout` seconds for a key
+  // (0 polls). Returns nothing when no key arrived in time.
+  virtual std::optional<KeyValue> wait_key(double timeout) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Local time of day in seconds since midnight, with fractions.
+  virtual double time_of_day() = 0;
+  // Seconds on a clock that never steps back; waits are measured on it.
+  virtual double monotonic() = 0;
+  // Today's date.
+  virtual int year() = 0;
+  virtual int month() = 0;
+  virtual int day() = 0;
+  // Shows the screen, then returns after `seconds`.
+  virtual void wait(double seconds) = 0;
+};
+
+class Sound {
+ public:
+  virtual ~Sound() = default;
+  virtual void beep() = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs the user's command processor and returns when it ends; the screen is
+  // shown afresh afterwards.
+  virtual void run_shell() = 0;
+};
+
+class KeyedEngine;
+
+// Everything a program reaches outside itself. Passed by reference.
+struct Machine {
+  Video& video;
+  Keyboard& keyboard;
+  Clock& clock;
+  Sound& sound;
+  Shell& shell;
+  KeyedEngine& engine;
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The whole test suite: bootstrap, build and run every test; then the same
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target
+# briefly. Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+bash scripts/bootstrap.sh
+
+echo "== build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON -DQUORVA_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVA_FUZZ=ON \
+  -DQUORVA_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link" >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_all
+for f in build-fuzz/bin/*_fuzz; do
+  [ -x "$f" ] || continue
+  corpus="tests/fuzz/corpus/$(basename "$f" _fuzz)"
+  echo "fuzz: $(basename "$f")"
+  "$f" -max_total_time="${QUORVA_FUZZ_SECONDS:-10}" -print_final_stats=0 ${corpus:+$( [ -d "$corpus" ] && echo "$corpus")} 2>&1 | tail -n 2
+done
+echo "all tests passed"

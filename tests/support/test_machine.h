@@ -1,0 +1,102 @@
+// A machine for tests: the video buffer read by assertions, a scripted
+// keyboard, a virtual clock whose waits pass at once, a beep counter, a
+// recorded command processor and the real keyed-file engine.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/keyed_engine.h"
+#include "platform/machine.h"
+
+namespace testing_support {
+
+// Raised when a program waits for a key after the script has run out, so a
+// test fails instead of hanging.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("key script exhausted") {}
+};
+
+class VirtualClock : public platform::Clock {
+ public:
+  double now = 9 * 3600.0;  // time of day, starts at 09:00:00
+  double mono = 1000.0;
+  int y = 2026, m = 12, d = 22;
+  std::vector<double> waits;  // every wait asked for
+
+  double time_of_day() override { return now; }
+  double monotonic() override { return mono; }
+  int year() override { return y; }
+  int month() override { return m; }
+  int day() override { return d; }
+  void wait(double seconds) override;
+  void advance(double seconds);
+};
+
+// Keys in a small notation: plain characters stand for themselves, and
+// braces name special keys: {Enter} {Esc} {Tab} {BS} {Up} {Down} {Left}
+// {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F10} {ShiftTab}
+// {CtrlEnd} {CtrlHome} {CtrlLeft} {CtrlRight} {CtrlPgUp} {CtrlPgDn}
+// {Alt+X} (letter or digit) {Ctrl+X} (letter), {Wait 5} (seconds pass with no
+// key), {LBrace} for a literal "{".
+std::vector<platform::KeyValue> parse_keys(const std::string& script);
+
+class ScriptedKeyboard : public platform::Keyboard {
+ public:
+  explicit ScriptedKeyboard(VirtualClock& clock) : clock_(clock) {}
+  void type(const std::string& script);
+  std::optional<platform::KeyValue> wait_key(double timeout) override;
+  std::size_t pending() const { return items_.size(); }
+
+ private:
+  struct Item {
+    platform::KeyValue key;  // empty: a pause
+    double pause = 0;
+  };
+  VirtualClock& clock_;
+  std::deque<Item> items_;
+};
+
+class CountingSound : public platform::Sound {
+ public:
+  int beeps = 0;
+  void beep() override { ++beeps; }
+};
+
+class RecordingShell : public platform::Shell {
+ public:
+  int runs = 0;
+  void run_shell() override { ++runs; }
+};
+
+struct TestMachine {
+  platform::Video video;
+  VirtualClock clock;
+  ScriptedKeyboard keyboard{clock};
+  CountingSound sound;
+  RecordingShell shell;
+  platform::KeyedEngine engine;
+  platform::Machine machine{video, keyboard, clock, sound, shell, engine};
+
+  // Row text (80 characters) and the attribute of one cell.
+  std::string row(int r) const { return video.row_text(r); }
+  int attr(int r, int c) const { return video.at(r, c).attr; }
+  // The screen as 25 lines, for failure output.
+  std::string dump() const;
+};
+
+// A fresh temporary folder, made the current directory for the test's life.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+}  // namespace testing_support
