@@ -24,9 +24,13 @@ struct Config {
   std::string code_family;           // 14: "C" or "F"
 };
 
-// Parses FD01; RuntimeError 62 when short.
+// Parses FD01: line records are whole lines, number records one numeric item
+// (locale-independent; integers rounded), records 10 and 11 a delimited text
+// item and a number item. Colours are held to 0-15. RuntimeError 62 when
+// short.
 Config parse_config(const std::string& bytes);
-// Reads FD01 from the current directory: RuntimeError 53 when absent.
+// Reads FD01 from the current directory: RuntimeError 53 when absent, 70
+// when it cannot be read.
 Config read_config();
 
 }  // namespace framework

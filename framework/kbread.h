@@ -18,8 +18,10 @@ class KeyReader {
   KeyReader(platform::Machine& machine, Screen& screen, std::function<void()> close_all);
 
   // Returns the first key not consumed by a dialog. Clock row > 0 sets the
-  // clock position; the clock runs once a second while waiting. A confirmed
-  // interrupt ends the program (raises ProgramEnd to the system).
+  // clock position and runs the clock once a second while waiting (not drawn
+  // at once, stopped by a dialog); row 0 runs no clock. Only an extended key
+  // whose scan code is the interrupt or execute code opens a dialog. A
+  // confirmed interrupt closes everything and raises ProgramEnd to the system.
   void KBREAD(std::string& key, int clock_row, int clock_col,
               const std::string& interrupt_code, const std::string& execute_code);
   void KBFLUSH();
@@ -27,6 +29,15 @@ class KeyReader {
   std::string read_raw();
 
  private:
+  // Waits for a key, redrawing the clock at every whole second.
+  std::string wait_with_clock();
+  void draw_clock();
+  // Saves the screen in slot 2, shows the first `lines` lines of `block`,
+  // empties the keyboard and returns the one key that answers the dialog.
+  std::string open_dialog(int block, int lines);
+  void interrupt_dialog(const std::string& interrupt_code);
+  void execute_dialog(const std::string& execute_code);
+
   platform::Machine& machine_;
   Screen& screen_;
   std::function<void()> close_all_;

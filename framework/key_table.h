@@ -36,12 +36,17 @@ struct KeyTable {
   std::array<std::string, kKeyTableItems + 1> items;  // items[1..60]
 
   const std::string& item(int n) const { return items.at(n); }
+  // Negative numbers carry their sign before the digits ("B"), else after.
+  bool sign_before() const { return negative_sign == "B"; }
 };
 
-// Parses the bytes of TABLE.KYS. Raises RuntimeError 62 (input past end of
-// file) when the file is short.
+// Parses the bytes of TABLE.KYS: the first line of six delimited items, then
+// one line per item; items 51 to 55 are delimited items alone on their line,
+// every other item is its whole line, never trimmed. Raises RuntimeError 62
+// (input past end of file) when the file is short.
 KeyTable parse_key_table(const std::string& bytes);
-// Reads TABLE.KYS from the current directory: RuntimeError 53 when absent.
+// Reads TABLE.KYS from the current directory: RuntimeError 53 when absent,
+// 70 when it cannot be read.
 KeyTable read_key_table();
 
 }  // namespace framework

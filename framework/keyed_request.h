@@ -28,6 +28,10 @@ class KeyedRequest {
   int record = 0;
   int result = 0;          // 0, 51 or 71
 
+  // After every request `key_length` and `duplicate_flag` hold what the
+  // engine returned for the channel addressed (the values of the last
+  // channel when the request failed before reaching one).
+
   // Sends the request named by `op`. Returns false (result 71, `status()` 1)
   // for an operation code that is none of the twelve: the caller then shows
   // the keyed-file error display.

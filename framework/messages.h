@@ -24,7 +24,12 @@ void show_message(Program& p);
 // Convenience: sets the texts and switches, then shows them.
 void show_message(Program& p, const std::string& line1, const std::string& line2,
                   bool timed = false, bool silent = false);
-// Waits until a message on row 24 (and/or row 25) has stood 4 seconds.
+// The 4-second rule: when row 24 (if `row24`) or row 25 (if `row25`) shows a
+// message, waits until that message has stood 4 seconds on the monotonic
+// clock; no wait when the time of day has passed midnight since it was
+// shown. Does not change the row marks.
 void wait_message_rule(Program& p, bool row24, bool row25);
+// Marks both message rows free and forgets the time of the last message.
+void free_message_rows(MessageArea& area);
 
 }  // namespace framework

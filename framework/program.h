@@ -1,9 +1,11 @@
 // The program-wide state every program of the family carries: the machine,
 // the screen, the numbered files, the key table, the key definitions, the
 // configuration, the message area, the key reader, the keyed-file request
-// state and the field editor's switches. One Program per run.
+// state and the field editor's switches. One Program per run; a restart of
+// the running program builds a fresh one.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "framework/config.h"
@@ -15,6 +17,7 @@
 #include "framework/messages.h"
 #include "framework/screen.h"
 #include "framework/tkam3.h"
+#include "platform/chain_file.h"
 #include "platform/file_table.h"
 #include "platform/machine.h"
 
@@ -24,6 +27,8 @@ struct Program {
   explicit Program(platform::Machine& m)
       : machine(m), screen(m.video), tkam3(m.engine), keyed(m.engine),
         reader(m, screen, [this] { close_all_files(); }) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   platform::Machine& machine;
   Screen screen;
@@ -37,6 +42,25 @@ struct Program {
   Config config;
   MessageArea messages;
   FieldEditorState editor;
+  // The chain area handed over by the previous program and on to the next
+  // (chain indicator, stage hand-over values, hand-off values, channels).
+  platform::ChainArea chain;
+
+  // The last run-time error the trap caught (error code 0 = none yet).
+  int error_code = 0;
+  double error_line = 0;
+
+  // Where the program goes once the exit path has closed every file: the
+  // main menu (VESKAR, VANDOR) or the previous program-definition stage
+  // (VOLTRA3). It ends the run by raising ProgramEnd. Unset: the run ends
+  // to the operating system.
+  std::function<void(Program&)> after_exit;
+
+  // VANDOR's generator takes keyed-file errors over: it receives the text
+  // "ISAM ERROR - " + status text + " IN PROGRAM VANDOR" in place of the
+  // message and the fatal stop, and the request then counts as not found.
+  // Unset: the text is shown and the fatal stop follows.
+  std::function<void(Program&, const std::string&)> keyed_error_handler;
 
   // Closes every numbered file and every keyed channel.
   void close_all_files() {

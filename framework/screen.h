@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/box_lines.h"
 #include "platform/machine.h"
 
 namespace framework {
@@ -49,22 +50,31 @@ class Screen {
   void SCRSAVE(int slot);
   void SCRREST(int slot);
 
-  // style 1 double, else single; merges with box characters already there.
+  // Box when top != bottom and left != right, else a horizontal line
+  // (top = bottom) or a vertical one. style 1 double, else single; merges
+  // with box characters already there, keeps text, sets every touched cell
+  // to `attribute`.
   void BOXLINE(int top, int left, int bottom, int right, int attribute, int style);
+  // BOXLINE in background * 16 + foreground of the normal pair; double when
+  // the double-box flag is set, which it clears.
   void DRAWBOX(int top, int left, int bottom, int right);
 
   // 0 when the adapter is monochrome, else 1.
   int ISCOLOUR() const;
 
-  // Text blocks 0-11: lines separated by NUL.
+  // Text blocks 0-11: lines separated by NUL (block 10 the interrupt-key
+  // dialog, block 11 the execute-key dialog; the others are empty).
   static void MSGSIZE(int& count, int& length, int block);
   static void MSGCOPY(std::string& buffer, int block);
   // The lines of a block, for callers that print them one by one.
   static std::vector<std::string> block_lines(int block);
 
   platform::Video& video() { return video_; }
+  const platform::Video& video() const { return video_; }
 
  private:
+  void put_box(int row, int col, std::uint8_t ch, DrawnPart part, int attribute);
+
   platform::Video& video_;
   std::array<std::array<platform::Cell, platform::kScreenCells>, 2> slots_{};
 };

@@ -26,6 +26,10 @@ class Tkam3 {
   void KEYCLOSEALL();
 
  private:
+  // Sends one search (function 5, 6, 7, 12 or 14) and writes the outputs back.
+  void search(int function, int channel, const std::string& key, int record,
+              std::string& key_found, int& record_found, int& status);
+
   platform::KeyedEngine& engine_;
   platform::EngineRequest request_;
 };

@@ -2,6 +2,7 @@
 // regard to case, directory search with DOS wildcards over normal files,
 // date and time stamp words, delete, rename, whole-file writes that never
 // leave half a file, and in-process copies. Failures are values.
+// How DOS names map to host paths is described in docs/files.md.
 #pragma once
 
 #include <cstdint>
@@ -14,23 +15,35 @@
 namespace platform {
 
 // Maps a DOS-style name (backslashes, any case, optional drive prefix) to a
-// host path. An existing file whose name matches without regard to case is
-// returned as it is stored; otherwise the name as written.
+// host path. Each component of the name is matched against its folder
+// without regard to case; an existing entry is used as it is stored, and
+// from the first component that does not exist on, the rest is kept as
+// written. Backslashes read as slashes; a drive prefix "X:" is replaced by
+// the folder named in QUORVA_DRIVE_X when that variable is set, and dropped
+// otherwise. A single trailing dot ("RESERVED.") means no extension, as on
+// DOS. An empty name gives an empty path.
 std::filesystem::path resolve_name(std::string_view dos_name);
 
+// True when the name resolves to an existing regular file.
 bool file_exists(std::string_view dos_name);
 
 // The whole contents of a file, or nothing when it cannot be read.
 std::optional<std::string> read_whole_file(std::string_view dos_name);
 
-// Writes the file under a temporary name in the same folder and renames it
-// into place. False (and the old file untouched) on any failure; `error`
-// receives the errno of the failure.
+// Writes the file under a temporary name in the same folder, flushes it to
+// the disk and renames it into place; an existing file keeps its
+// permissions, a new one gets 0666 less the umask. False (and the old file
+// untouched) on any failure; `error` receives the errno of the failure.
 bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error = nullptr);
 
+// Deletes a regular file; false when it is missing or cannot be deleted.
 bool delete_file(std::string_view dos_name);
+// Renames (or moves within the disk) a regular file. As on DOS it fails when
+// the new name already names another file; changing only the case of a name
+// is allowed.
 bool rename_file(std::string_view old_name, std::string_view new_name);
-// Copies in-process and keeps the source's modification time.
+// Copies in-process and keeps the source's modification time. An existing
+// destination is replaced as a whole (never left half-written).
 bool copy_file(std::string_view from, std::string_view to);
 
 // DOS date and time stamp words of a file's last write (compare unsigned).
@@ -40,15 +53,34 @@ struct DosStamp {
   std::int64_t seconds = 0;  // whole seconds since the epoch, for "newer" decisions
 };
 std::optional<DosStamp> file_stamp(std::string_view dos_name);
-DosStamp dos_stamp_of(std::int64_t unix_seconds);  // local time, clamped to 1980-2107
+// Local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58 for the
+// two words; `seconds` keeps the value given.
+DosStamp dos_stamp_of(std::int64_t unix_seconds);
 
 // Normal files of a folder matching a DOS wildcard pattern ("*.RL", "A?C.*"),
 // case-insensitively, valid family names only (1-8 of A-Z 0-9, an extension
 // of up to 3), once per name whatever its case, sorted by name. Names come
-// back as stored. An absent folder gives an empty list.
+// back as stored. An absent folder gives an empty list. The whole
+// specification is used, never cut.
 std::vector<std::string> find_files(std::string_view dos_specification);
 
-// Splits CR LF or LF text into lines; a 0x1A byte ends the text.
+// The folder part of a search specification as written ("B:\DEF\" of
+// "B:\DEF\*.RL", "" of "*.RL"), so a found name can be opened again.
+std::string folder_part(std::string_view dos_specification);
+
+// DOS matching of one file name against one pattern: name and extension are
+// matched separately, each padded to 8 and 3 places; "?" matches any one
+// place (a padding blank too) and "*" the rest of its part. "*.RL" matches
+// "A.RL" but not "ARL"; "*.*" matches every name; "*" only names without
+// an extension. Case does not count.
+bool dos_wildcard_match(std::string_view pattern, std::string_view name);
+
+// 1-8 of A-Z and 0-9 (either case), then optionally "." and up to 3 more.
+bool is_family_name(std::string_view name);
+
+// Splits text into lines: on CR LF when the text holds one, else on LF; a
+// lone CR stays part of its line; a 0x1A byte ends the text. A last line
+// without an ending counts; an ending at the very end adds no empty line.
 std::vector<std::string> split_text_lines(std::string_view bytes);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Numbered files as a BASIC program has them: sequential input, output and
 // append text files (CR LF on writing) and random-access files of a fixed
 // record length. Every descriptor is close-on-exec. Failures are values.
+// A sequential output file is written under a temporary name and takes its
+// own name when it is closed, so a crash never leaves half of it.
 #pragma once
 
 #include <cstdint>
@@ -14,35 +16,75 @@ namespace platform {
 
 enum class FileMode { Input, Output, Append, Random };
 
+// The BASIC error numbers the file table returns (the same numbers the
+// run-time error window shows).
+namespace file_error {
+constexpr int kBadFileNumber = 52;
+constexpr int kFileNotFound = 53;
+constexpr int kBadFileMode = 54;
+constexpr int kFileAlreadyOpen = 55;
+constexpr int kDeviceIoError = 57;
+constexpr int kBadRecordLength = 59;
+constexpr int kDiskFull = 61;
+constexpr int kBadRecordNumber = 63;
+constexpr int kBadFileName = 64;
+constexpr int kTooManyFiles = 67;
+constexpr int kPermissionDenied = 70;
+constexpr int kPathFileAccessError = 75;
+constexpr int kPathNotFound = 76;
+}  // namespace file_error
+
+// Record length of a random-access open that names none.
+constexpr int kDefaultRecordLength = 128;
+
 class FileTable {
  public:
   FileTable();
-  ~FileTable();
+  ~FileTable();  // closes every file, as close_all
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  // Opens `dos_name` on `number`. Random opens (and creates when missing)
-  // a file of `record_length`-byte records. Returns 0, or the BASIC error
-  // number of the failure (53 not found, 55 already open, 70 denied, ...).
+  // Opens `dos_name` on `number` (1-255). Input needs an existing file;
+  // Output starts it empty; Append and Random create it when missing. Random
+  // opens a file of `record_length`-byte records (0: 128), read-write, or
+  // read-only when writing is not allowed. Returns 0, or the BASIC error
+  // number of the failure: 52 bad number, 53 not found, 55 number in use or
+  // the file open for output/append elsewhere, 59 bad record length,
+  // 61 disk full, 64 bad name, 67 too many files, 70 permission denied,
+  // 75 not a file, 76 path not found.
   int open(int number, std::string_view dos_name, FileMode mode, int record_length = 0);
   // Opens an existing random-access file without ever creating it.
   int open_existing(int number, std::string_view dos_name, int record_length, bool read_only);
   bool is_open(int number) const;
-  // The name and mode a number is open on.
+  // True when `number` is open on the file `dos_name` names, in `mode`.
+  bool is_open_on(int number, std::string_view dos_name, FileMode mode) const;
+  // The name (as given to open) and mode a number is open on.
   std::optional<std::string> name_of(int number) const;
   std::optional<FileMode> mode_of(int number) const;
-  void close(int number);
-  void close_all();
+  int record_length(int number) const;  // 0 unless open for random access
+  // Closes the number (nothing when it is not open). An output file takes
+  // its name here. Returns 0 or the BASIC error number of the failure.
+  int close(int number);
+  // Closes every number; returns the first failure, else 0.
+  int close_all();
 
   // Random access, records numbered from 1. A record past the end reads as
-  // zero bytes. Return 0 or a BASIC error number.
+  // zero bytes; a put past the end extends the file. A put shorter than the
+  // record is filled with zero bytes; a longer one is error 59. Return 0 or
+  // a BASIC error number (52 not open, 54 not random, 63 record below 1,
+  // 75 put on a read-only file, 61 disk full).
   int get(int number, long record, std::string& bytes);
   int put(int number, long record, std::string_view bytes);
+  // Records in the file, a partial last one included; 0 when not random.
   long record_count(int number) const;
 
-  // Sequential text: a line without its end, false at end of file.
+  // Sequential text: a line without its end (LF or CR LF), false at end of
+  // file; a 0x1A byte ends the file. False too when not open for input.
   bool read_line(int number, std::string& line);
+  // True when no line is left to read (and for numbers not open for input).
+  bool at_end(int number);
   int write_line(int number, std::string_view line);  // adds CR LF
+  int write(int number, std::string_view bytes);      // as given, no line end
 
  private:
   struct Open;

@@ -24,8 +24,13 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build-fuzz -j "$jobs" --target fuzz_all
 for f in build-fuzz/bin/*_fuzz; do
   [ -x "$f" ] || continue
-  corpus="tests/fuzz/corpus/$(basename "$f" _fuzz)"
-  echo "fuzz: $(basename "$f")"
-  "$f" -max_total_time="${QUORVA_FUZZ_SECONDS:-10}" -print_final_stats=0 ${corpus:+$( [ -d "$corpus" ] && echo "$corpus")} 2>&1 | tail -n 2
+  name=$(basename "$f" _fuzz)
+  corpus=$(mktemp -d)
+  [ -d "tests/fuzz/corpus/$name" ] && cp tests/fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  echo "fuzz: $name (${QUORVA_FUZZ_SECONDS:-10} s)"
+  "$f" -max_total_time="${QUORVA_FUZZ_SECONDS:-10}" -print_final_stats=1 "$corpus" >"$corpus.log" 2>&1 \
+    || { tail -n 40 "$corpus.log"; echo "fuzz target $name failed"; exit 1; }
+  grep -E '^stat::number_of_executed_units' "$corpus.log" || true
+  rm -rf "$corpus" "$corpus.log"
 done
 echo "all tests passed"

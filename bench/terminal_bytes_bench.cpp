@@ -1,0 +1,193 @@
+// How many bytes the terminal sends for typical screen changes, measured on
+// a pseudo-terminal (TERM=xterm-256color): one character written as PRT
+// writes it (target: under 64 bytes), a new page of text in the 80 x 23
+// viewport (target: under 4 KB), and the first full screen.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/terminal.h"
+
+namespace {
+
+// The master side of a pty, drained by a thread so the terminal never blocks.
+// sync() marks the end of one present and returns the bytes sent for it.
+class PtyCapture {
+ public:
+  PtyCapture() {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) std::abort();
+    reader_ = std::thread([this] { drain(); });
+  }
+  ~PtyCapture() {
+    stop_ = true;
+    reader_.join();
+    close(master_);
+  }
+  int slave() const { return slave_; }
+
+  std::size_t sync() {
+    const std::string marker = "\x01mark" + std::to_string(++marks_) + "\x01";
+    if (write(slave_, marker.data(), marker.size()) != static_cast<ssize_t>(marker.size())) std::abort();
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto at = data_.find(marker);
+        if (at != std::string::npos) {
+          const std::size_t bytes = at;
+          data_.erase(0, at + marker.size());
+          return bytes;
+        }
+      }
+      std::this_thread::yield();
+    }
+  }
+
+ private:
+  void drain() {
+    char buf[8192];
+    while (!stop_) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      data_.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string data_;
+  int marks_ = 0;
+};
+
+void put(platform::Video& v, int row, int col, const std::string& text, int attr) {
+  for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= 80; ++i)
+    v.at(row, col + static_cast<int>(i)) = {static_cast<std::uint8_t>(text[i]),
+                                            static_cast<std::uint8_t>(attr)};
+}
+
+// A painter-like screen: a status row, 23 rows of report text, and the two
+// message rows in reverse colours.
+void fill_page(platform::Video& v, char seed) {
+  put(v, 1, 1, std::string(80, ' '), 0x70);
+  put(v, 1, 2, "Report REPORT1   Line 0   Column 0", 0x70);
+  for (int r = 2; r <= 24; ++r) {
+    std::string line;
+    for (int c = 0; c < 80; ++c) {
+      const int k = (r * 7 + c * 3 + seed) % 13;
+      line += k < 3 ? ' ' : static_cast<char>('A' + (r + c + seed) % 26);
+    }
+    put(v, r, 1, line, 0x07);
+  }
+  put(v, 25, 1, std::string(80, ' '), 0x70);
+  put(v, 25, 20, "F1 Help  F2 Field  F10 Save", 0x70);
+}
+
+struct Fixture {
+  PtyCapture pty;
+  platform::Video video;
+  std::unique_ptr<platform::Terminal> terminal;
+  std::size_t first_present = 0;
+
+  Fixture() {
+    setenv("TERM", "xterm-256color", 1);
+    platform::TerminalOptions options;
+    options.input = fdopen(dup(pty.slave()), "r");
+    options.output = fdopen(dup(pty.slave()), "w");
+    options.handle_signals = false;
+    std::string error;
+    terminal = platform::Terminal::open(video, error, options);
+    if (!terminal) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    fill_page(video, 0);
+    terminal->present();
+    first_present = pty.sync();
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+std::map<std::string, double> g_figures;
+
+void BM_OneCharacterWritten(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::size_t bytes = 0, presents = 0, most = 0;
+  int col = 10;
+  f.video.cursor_row = 12;
+  for (auto _ : state) {
+    // PRT of one character: the cell at the cursor, then the cursor moves on.
+    auto& cell = f.video.at(12, col);
+    cell.ch = cell.ch == 'x' ? 'y' : 'x';
+    f.video.cursor_col = col + 1;
+    col = col >= 70 ? 10 : col + 1;
+    f.terminal->present();
+    const std::size_t n = f.pty.sync();
+    bytes += n;
+    most = std::max(most, n);
+    ++presents;
+  }
+  state.counters["bytes_per_present"] = static_cast<double>(bytes) / presents;
+  state.counters["most_bytes"] = static_cast<double>(most);
+  g_figures["one character, average bytes"] = static_cast<double>(bytes) / presents;
+  g_figures["one character, most bytes"] = static_cast<double>(most);
+}
+BENCHMARK(BM_OneCharacterWritten);
+
+void BM_ViewportPage(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::size_t bytes = 0, presents = 0;
+  char seed = 1;
+  for (auto _ : state) {
+    // A new page in rows 2-24, as paging through a layout gives.
+    fill_page(f.video, seed);
+    seed = static_cast<char>(seed % 5 + 1);
+    f.terminal->present();
+    bytes += f.pty.sync();
+    ++presents;
+  }
+  state.counters["bytes_per_present"] = static_cast<double>(bytes) / presents;
+  g_figures["80 x 23 viewport page, average bytes"] = static_cast<double>(bytes) / presents;
+}
+BENCHMARK(BM_ViewportPage);
+
+void BM_FirstFullScreen(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(f.first_present);
+  state.counters["bytes"] = static_cast<double>(f.first_present);
+  g_figures["first full screen, bytes"] = static_cast<double>(f.first_present);
+}
+BENCHMARK(BM_FirstFullScreen)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fixture().terminal->shutdown();
+  std::printf("\nterminal bytes (targets: one character < 64, viewport page < 4096)\n");
+  for (const auto& [what, value] : g_figures) std::printf("  %-40s %8.1f\n", what.c_str(), value);
+  return 0;
+}

@@ -1,0 +1,135 @@
+// The start-up sequence, exit path, run-time error trap, keyed-file error
+// display and run loop of every program.
+#include "framework/frame.h"
+
+#include <array>
+
+#include "framework/error_window.h"
+#include "framework/program.h"
+#include "framework/questions.h"
+#include "platform/dos_files.h"
+
+namespace framework {
+
+namespace {
+
+struct KeyDefinitionUse {
+  std::string_view program;
+  int items;
+};
+constexpr std::array<KeyDefinitionUse, 2> kKeyDefinitionUse = {{{"VESKAR", 110}, {"VOLTRA3", 2}}};
+
+constexpr std::string_view kGeneratorIdentity = "VANDOR";
+constexpr const char* kBatchProgressFile = "bmf.$$$";
+
+// The text cursor shapes: underline scan lines per adapter kind.
+constexpr int kMonoCursorTop = 11, kMonoCursorBottom = 12;
+constexpr int kColourCursorTop = 6, kColourCursorBottom = 7;
+// Colours until the configuration has been read.
+constexpr int kStartForeground = 7, kStartBackground = 0;
+
+constexpr int kTrapBeeps = 3;
+
+void set_normal_colours(Program& p, int foreground, int background) {
+  p.screen.foreground = p.screen.second_foreground = foreground;
+  p.screen.background = p.screen.second_background = background;
+  p.screen.COLNORMAL();
+}
+
+}  // namespace
+
+int key_definition_count(std::string_view identity) {
+  for (const auto& use : kKeyDefinitionUse)
+    if (use.program == identity) return use.items;
+  return 0;
+}
+
+void start_up(Program& p, const std::string& identity) {
+  p.identity = identity;
+  // The error trap is the caller's (run_program): it is active from here on.
+  p.keys = read_key_table();
+  if (p.screen.ISCOLOUR() == 0) {
+    p.screen.cursor_shape(kMonoCursorTop, kMonoCursorBottom);
+  } else {
+    p.screen.cursor_shape(kColourCursorTop, kColourCursorBottom);
+  }
+  p.screen.show_cursor(false);
+  // The negative-number format is the key table's own (KeyTable::sign_before).
+  set_normal_colours(p, kStartForeground, kStartBackground);
+  if (int count = key_definition_count(identity); count > 0) {
+    p.key_definitions = read_key_definitions(count);
+  }
+  p.config = read_config();
+  set_normal_colours(p, p.config.foreground, p.config.background);
+}
+
+void exit_path(Program& p) {
+  p.close_all_files();
+  if (p.identity == kGeneratorIdentity) platform::delete_file(kBatchProgressFile);
+  if (p.after_exit) p.after_exit(p);
+  throw ProgramEnd{ProgramEnd::Kind::ToSystem, ""};
+}
+
+void run_time_error_trap(Program& p, const RuntimeError& error) {
+  for (int i = 0; i < kTrapBeeps; ++i) p.machine.sound.beep();
+  p.error_line = error.location;
+  p.error_code = error.number;
+  ERROR(p.screen, p.reader, p.machine, error.location, error.number, p.identity,
+        [&p] { p.close_all_files(); });
+  exit_path(p);
+}
+
+void keyed_error_display(Program& p, int status) {
+  const std::string text = std::string("ISAM ERROR - ") + engine_status_text(status);
+  if (p.identity == kGeneratorIdentity) {
+    const std::string handed = text + " IN PROGRAM " + p.identity;
+    if (p.keyed_error_handler) {
+      p.keyed_error_handler(p, handed);
+      return;
+    }
+    show_message(p, handed, "");
+    fatal_stop(p);
+  }
+  show_message(p, text, "SEEK ADVICE BEFORE PROCEEDING");
+  fatal_stop(p);
+}
+
+int keyed_call(Program& p) {
+  if (!p.keyed.send()) {
+    keyed_error_display(p, p.keyed.status());
+    p.keyed.result = kKeyNotFound;
+  }
+  return p.keyed.result;
+}
+
+std::string upper_case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
+                       const std::function<void(Program&)>& body) {
+  for (;;) {
+    Program p(machine);
+    try {
+      try {
+        start_up(p, identity);
+        body(p);
+        exit_path(p);
+      } catch (const RuntimeError& error) {
+        run_time_error_trap(p, error);
+      }
+    } catch (const ProgramEnd& end) {
+      if (end.kind == ProgramEnd::Kind::Restart) continue;
+      return end;
+    } catch (const RuntimeError&) {
+      // A failure inside the trap itself: nothing is left to show it with.
+      p.close_all_files();
+      return ProgramEnd{ProgramEnd::Kind::ToSystem, ""};
+    }
+  }
+}
+
+}  // namespace framework

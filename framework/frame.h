@@ -1,0 +1,60 @@
+// The program frame: the start-up sequence, the program exit path, the
+// run-time error trap with the run loop around a program's own flow, the
+// keyed-file error display and the upper-case conversion shared by every
+// program of the family.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "framework/run_error.h"
+#include "platform/machine.h"
+
+namespace framework {
+
+struct Program;
+
+// How many SCREEN.KYS items a program reads: VESKAR 110, VOLTRA3 2, others 0.
+int key_definition_count(std::string_view identity);
+
+// The start-up sequence: identity; key table; cursor shape for the display
+// (monochrome scan lines 11-12, colour 6-7), hidden; normal colours (7 on 0
+// until FD01 is read); the key definitions the program reads; the
+// configuration; the normal colours of the configuration. A missing or short
+// file raises RuntimeError.
+void start_up(Program& p, const std::string& identity);
+
+// Closes all keyed files and all other files (VANDOR then deletes the work
+// file "bmf.$$$"), then continues where the running program goes after its
+// end (Program::after_exit), or ends the run to the operating system. Never
+// returns: it raises ProgramEnd.
+[[noreturn]] void exit_path(Program& p);
+
+// The run-time error trap: three beeps, the error window with the error's
+// location and number and the program identity, then the exit path.
+[[noreturn]] void run_time_error_trap(Program& p, const RuntimeError& error);
+
+// The keyed-file error display for the raw engine status of a failed request:
+// "ISAM ERROR - " + status text on row 24, "SEEK ADVICE BEFORE PROCEEDING" on
+// row 25, then the fatal stop. In VANDOR the text + " IN PROGRAM VANDOR" goes
+// to Program::keyed_error_handler instead, and this returns when it does.
+void keyed_error_display(Program& p, int status);
+
+// Sends the request in p.keyed and returns its result code (0, 51, 71). An
+// operation code that is none of the twelve goes to the keyed-file error
+// display; where that returns (VANDOR) the request counts as not found (51).
+int keyed_call(Program& p);
+
+// a-z replaced by A-Z, every other character unchanged.
+std::string upper_case(std::string_view text);
+
+// Runs one program: builds its Program on `machine`, runs the start-up and
+// `body` inside the run-time error trap, and takes the exit path when `body`
+// returns. A restart runs the start-up and `body` again on a fresh Program.
+// Returns how the run ended: to the operating system, or replaced by
+// ProgramEnd::next.
+ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
+                       const std::function<void(Program&)>& body);
+
+}  // namespace framework

@@ -1,0 +1,55 @@
+// The main menu of the family: the eleven options, the menu screen, the menu
+// loop and what choosing an option does (start another program in place of
+// the running one, restart the running one, or leave the family through the
+// command file "QUORVA1.BAT"). It never returns: it ends the run by ProgramEnd.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace framework {
+
+struct Program;
+
+struct MenuOption {
+  std::string_view text;     // the option letter is its first character
+  std::string_view program;  // empty for End Session
+  int row, col;
+};
+
+inline constexpr int kMenuOptionCount = 11;
+inline constexpr int kEndSessionOption = 11;
+
+// The options in menu order (option n is element n - 1).
+const std::array<MenuOption, kMenuOptionCount>& menu_options();
+
+// The line written on row 3: the product banner, "- ", the installation title
+// and a blank.
+std::string menu_title_line(std::string_view installation_title);
+
+// Deletes "QUORVA1.BAT" and "bmf.$$$", sets the chain indicator to 1 and draws
+// the menu screen.
+void prepare_main_menu(Program& p);
+
+// Shows option `option` (1-11) as the menu bar (reverse colours) or plain.
+void show_menu_option(Program& p, int option, bool highlighted);
+
+// Runs the menu loop from `current` until a key chooses an option; returns it
+// (1-11) and leaves `current` on the last option shown.
+int read_menu_choice(Program& p, int& current);
+
+// Carries out a chosen option. Raises ProgramEnd (end, restart, replace) or,
+// for an option whose program is not on the disk, shows "Selection not found
+// on current QUORVA disk" and returns. A failed write of "QUORVA1.BAT" raises
+// RuntimeError.
+void choose_menu_option(Program& p, int option);
+
+// Writes "QUORVA1.BAT" with the line "QUORVA3": RuntimeError on failure.
+void write_end_session_file();
+
+// The main menu: prepare, then loop until an option ends the run. Entered at
+// the end of the exit path of VESKAR and VANDOR, after every file is closed.
+[[noreturn]] void main_menu(Program& p);
+
+}  // namespace framework

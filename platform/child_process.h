@@ -1,0 +1,25 @@
+// Running another executable as a child process and waiting for it, as the
+// launcher does with the programs of a session: argument lists only, never a
+// shell, and no chain area handed on.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Runs the executable at `path` with `arguments` (argv[0] is its file name)
+// and waits for it to end. The child gets the environment without
+// QUORVA_CHAIN, so it starts with chain indicator 0; the launcher ignores
+// SIGINT and SIGQUIT while it waits, as a command processor does. Returns the
+// exit status (128 + the signal number when a signal ended it), or nothing
+// with the errno in `error` when it could not be started.
+std::optional<int> run_child(const std::filesystem::path& path,
+                             const std::vector<std::string>& arguments, int* error = nullptr);
+
+// The absolute path of the running executable; empty when it cannot be told.
+std::filesystem::path running_executable();
+
+}  // namespace platform

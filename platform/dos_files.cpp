@@ -1,0 +1,393 @@
+// DOS file services over POSIX: case-insensitive name resolution, wildcard
+// search, stamps, and writes that go through a temporary file beside the
+// target. Every descriptor opened here is close-on-exec and closed before
+// the function returns.
+#include "platform/dos_files.h"
+#include "platform/replace_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper_ascii(c);
+  return out;
+}
+
+// "NAME." names the same file as "NAME" on DOS.
+std::string without_trailing_dot(std::string_view component) {
+  std::string out(component);
+  if (out.size() > 1 && out.back() == '.' && out != "..") out.pop_back();
+  return out;
+}
+
+bool same_dos_name(std::string_view a, std::string_view b) {
+  return upper_ascii(without_trailing_dot(a)) == upper_ascii(without_trailing_dot(b));
+}
+
+bool entry_exists(const fs::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool is_folder(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The stored entry of `folder` whose name equals `component` without regard
+// to case. Among several, a folder when one is wanted, then the lowest name.
+std::optional<std::string> find_entry(const fs::path& folder, const std::string& component,
+                                      bool want_folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return std::nullopt;
+  std::optional<std::string> best;
+  int best_rank = 0;
+  for (const auto& entry : it) {
+    std::string stored = entry.path().filename().string();
+    if (!same_dos_name(stored, component)) continue;
+    int rank = (want_folder && !entry.is_directory(ec)) ? 1 : 0;
+    if (!best || rank < best_rank || (rank == best_rank && stored < *best)) {
+      best = stored;
+      best_rank = rank;
+    }
+  }
+  return best;
+}
+
+std::vector<std::string> split_components(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : text) {
+    if (c == '/') {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+bool regular_file(const fs::path& p, struct stat* out = nullptr) {
+  struct stat st;
+  if (p.empty() || ::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (out) *out = st;
+  return true;
+}
+
+}  // namespace
+
+fs::path resolve_name(std::string_view dos_name) {
+  std::string text(dos_name);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  fs::path base;
+  if (text.size() >= 2 && text[1] == ':' &&
+      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
+    std::string variable = std::string("QUORVA_DRIVE_") + upper_ascii(text[0]);
+    const char* folder = std::getenv(variable.c_str());
+    text.erase(0, 2);
+    if (folder && *folder) {
+      base = folder;
+      while (!text.empty() && text.front() == '/') text.erase(0, 1);
+    }
+  }
+  if (text.empty()) return base;
+
+  fs::path result = base;
+  if (base.empty() && text.front() == '/') result = "/";
+  std::vector<std::string> parts = split_components(text);
+  bool matching = true;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part == "." || part == "..") {
+      result /= part;
+      continue;
+    }
+    std::string wanted = without_trailing_dot(part);
+    if (matching && !entry_exists(result / wanted)) {
+      bool last = i + 1 == parts.size();
+      if (auto stored = find_entry(result, wanted, !last)) {
+        result /= *stored;
+        continue;
+      }
+      matching = false;
+    }
+    result /= wanted;
+  }
+  return result;
+}
+
+bool file_exists(std::string_view dos_name) { return regular_file(resolve_name(dos_name)); }
+
+std::optional<std::string> read_whole_file(std::string_view dos_name) {
+  fs::path p = resolve_name(dos_name);
+  if (p.empty()) return std::nullopt;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  err = 0;
+  fs::path target = resolve_name(dos_name);
+  if (target.empty() || is_folder(target)) {
+    err = target.empty() ? ENOENT : EISDIR;
+    return false;
+  }
+  fs::path temp;
+  int fd = open_temp_beside(target, temp);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  if (!write_all(fd, bytes.data(), bytes.size())) {
+    err = discard_temp(fd, temp);
+    return false;
+  }
+  err = commit_temp(fd, temp, target);
+  return err == 0;
+}
+
+bool delete_file(std::string_view dos_name) {
+  fs::path p = resolve_name(dos_name);
+  return regular_file(p) && ::unlink(p.c_str()) == 0;
+}
+
+bool rename_file(std::string_view old_name, std::string_view new_name) {
+  fs::path from = resolve_name(old_name);
+  struct stat source;
+  if (!regular_file(from, &source)) return false;
+  fs::path to = resolve_name(new_name);
+  if (to.empty()) return false;
+  struct stat existing;
+  if (::lstat(to.c_str(), &existing) == 0) {
+    bool same_file = existing.st_dev == source.st_dev && existing.st_ino == source.st_ino;
+    if (!same_file) return false;  // DOS never renames over another file
+    // A change of case only: the new name exactly as written.
+    std::string written(new_name);
+    std::replace(written.begin(), written.end(), '\\', '/');
+    fs::path literal = to.parent_path() / without_trailing_dot(fs::path(written).filename().string());
+    if (literal == from) return true;
+    to = literal;
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the no-replace flag.
+  if (entry_exists(to)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool copy_file(std::string_view from, std::string_view to) {
+  fs::path source_path = resolve_name(from);
+  fs::path target = resolve_name(to);
+  if (source_path.empty() || target.empty() || is_folder(target)) return false;
+  int in = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat source;
+  struct stat existing;
+  if (::fstat(in, &source) != 0 || !S_ISREG(source.st_mode) ||
+      (::stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
+       existing.st_ino == source.st_ino)) {
+    ::close(in);
+    return false;  // not a file, or a copy onto itself
+  }
+  fs::path temp;
+  int out = open_temp_beside(target, temp);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n < 0 || !write_all(out, buffer, static_cast<std::size_t>(n))) {
+      discard_temp(out, temp);
+      ::close(in);
+      return false;
+    }
+  }
+  ::close(in);
+  struct timespec times[2] = {{0, UTIME_NOW}, source.st_mtim};
+  if (::futimens(out, times) != 0) {
+    discard_temp(out, temp);
+    return false;
+  }
+  return commit_temp(out, temp, target, source.st_mode & 0777) == 0;
+}
+
+DosStamp dos_stamp_of(std::int64_t unix_seconds) {
+  DosStamp stamp;
+  stamp.seconds = unix_seconds;
+  time_t t = static_cast<time_t>(unix_seconds);
+  struct tm local {};
+  int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  if (::localtime_r(&t, &local) != nullptr) {
+    year = local.tm_year + 1900;
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+    hour = local.tm_hour;
+    minute = local.tm_min;
+    second = std::min(local.tm_sec, 59);
+  } else {
+    year = unix_seconds < 0 ? 0 : 9999;
+  }
+  if (year < 1980) {
+    year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  } else if (year > 2107) {
+    year = 2107, month = 12, day = 31, hour = 23, minute = 59, second = 58;
+  }
+  stamp.date = static_cast<std::uint16_t>((year - 1980) * 512 + month * 32 + day);
+  stamp.time = static_cast<std::uint16_t>(hour * 2048 + minute * 32 + second / 2);
+  return stamp;
+}
+
+std::optional<DosStamp> file_stamp(std::string_view dos_name) {
+  struct stat st;
+  if (!regular_file(resolve_name(dos_name), &st)) return std::nullopt;
+  return dos_stamp_of(static_cast<std::int64_t>(st.st_mtime));
+}
+
+std::string folder_part(std::string_view dos_specification) {
+  std::size_t cut = 0;
+  if (dos_specification.size() >= 2 && dos_specification[1] == ':') cut = 2;
+  std::size_t slash = dos_specification.find_last_of("/\\");
+  if (slash != std::string_view::npos && slash + 1 > cut) cut = slash + 1;
+  return std::string(dos_specification.substr(0, cut));
+}
+
+namespace {
+
+// One part of a name in the padded form DOS compares: `width` places,
+// blanks after the text, "*" turned into "?" to the end of the part.
+std::optional<std::string> padded_part(std::string_view part, std::size_t width, bool pattern) {
+  std::string out(width, ' ');
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (pattern && part[i] == '*') {
+      std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(i, width)), out.end(), '?');
+      return out;
+    }
+    if (i >= width) {
+      if (pattern) return out;  // DOS ignores what a pattern has beyond the place count
+      return std::nullopt;
+    }
+    out[i] = upper_ascii(part[i]);
+  }
+  return out;
+}
+
+bool family_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
+  auto split = [](std::string_view s) {
+    std::size_t dot = s.find('.');
+    if (dot == std::string_view::npos) return std::pair{s, std::string_view{}};
+    return std::pair{s.substr(0, dot), s.substr(dot + 1)};
+  };
+  auto [pattern_name, pattern_ext] = split(pattern);
+  auto [file_name, file_ext] = split(name);
+  auto p1 = padded_part(pattern_name, 8, true), p2 = padded_part(pattern_ext, 3, true);
+  auto n1 = padded_part(file_name, 8, false), n2 = padded_part(file_ext, 3, false);
+  if (!n1 || !n2) return false;
+  std::string p = *p1 + *p2, n = *n1 + *n2;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  }
+  return true;
+}
+
+bool is_family_name(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  return std::all_of(base.begin(), base.end(), family_char) &&
+         std::all_of(ext.begin(), ext.end(), family_char);
+}
+
+std::vector<std::string> find_files(std::string_view dos_specification) {
+  std::string folder = folder_part(dos_specification);
+  std::string_view pattern = dos_specification.substr(folder.size());
+  if (pattern.empty()) return {};
+  fs::path where = folder.empty() ? fs::path(".") : resolve_name(folder);
+  if (where.empty()) where = ".";
+  std::error_code ec;
+  fs::directory_iterator it(where, ec);
+  if (ec) return {};
+  std::vector<std::string> names;
+  for (const auto& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (!is_family_name(name) || !dos_wildcard_match(pattern, name)) continue;
+    if (!entry.is_regular_file(ec)) continue;
+    names.push_back(name);
+  }
+  auto key = [](const std::string& n) { return upper_ascii(without_trailing_dot(n)); };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    std::string ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+  names.erase(std::unique(names.begin(), names.end(),
+                          [&](const std::string& a, const std::string& b) { return key(a) == key(b); }),
+              names.end());
+  return names;
+}
+
+std::vector<std::string> split_text_lines(std::string_view bytes) {
+  std::size_t end_of_text = bytes.find('\x1a');
+  if (end_of_text != std::string_view::npos) bytes = bytes.substr(0, end_of_text);
+  std::string_view ending = bytes.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t at = bytes.find(ending, start);
+    if (at == std::string_view::npos) {
+      lines.emplace_back(bytes.substr(start));
+      break;
+    }
+    lines.emplace_back(bytes.substr(start, at - start));
+    start = at + ending.size();
+  }
+  return lines;
+}
+
+}  // namespace platform

@@ -1,0 +1,582 @@
+// The keyed-file engine on SQLite: one database per keyed file holding a
+// meta row (key length, kind) and a STRICT WITHOUT ROWID table of BLOB keys,
+// which SQLite orders with memcmp, shorter first. Channels keep a connection,
+// their prepared statements and the bytes of the last key found.
+// Locking and durability are SQLite's: rollback journal, synchronous=FULL.
+#include "platform/keyed_engine.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "platform/dos_files.h"
+
+namespace platform {
+namespace {
+
+// "QKF1": marks a database as a keyed file of ours; user_version is the layout.
+constexpr int kApplicationId = 0x514B4631;
+constexpr int kLayoutVersion = 1;
+constexpr unsigned kMaxSuffix = 0xFFFF;
+
+using Key = std::array<unsigned char, kMaxKeyLength>;
+
+// One prepared statement, reset straight after use so that no half-read
+// statement holds a lock that blocks other programs' writers.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt_); }
+
+  bool prepare(sqlite3* db, const char* sql) {
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+  }
+  void bind_key(int index, const unsigned char* bytes, int length) {
+    sqlite3_bind_blob(stmt_, index, bytes, length, SQLITE_STATIC);
+  }
+  void bind_int(int index, int value) { sqlite3_bind_int(stmt_, index, value); }
+
+  // Steps once. SQLITE_ROW copies the row's key and record out; the
+  // statement is reset in every case.
+  int fetch(std::string* key = nullptr, int* record = nullptr) {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+      if (key) {
+        const void* blob = sqlite3_column_blob(stmt_, 0);
+        int n = sqlite3_column_bytes(stmt_, 0);
+        key->assign(static_cast<const char*>(blob), static_cast<std::size_t>(n));
+      }
+      if (record) *record = sqlite3_column_int(stmt_, 1);
+    }
+    int reset = sqlite3_reset(stmt_);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+    return reset != SQLITE_OK ? reset : rc;
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The statements of one channel, in the order they are prepared.
+struct Statements {
+  Statement equal, greater_or_equal, greater, less, first, last;
+  Statement insert, erase, last_in_range, first_in_range, first_in_range_with_record;
+  Statement begin, commit, rollback;
+};
+
+struct Channel {
+  sqlite3* db = nullptr;
+  std::unique_ptr<Statements> sql;
+  std::string path;
+  std::string filename;
+  char flag = 'U';
+  int key_length = 0;
+  std::string position;
+  bool has_position = false;
+  bool in_batch = false;
+
+  Channel() = default;
+  Channel(Channel&& other) noexcept { *this = std::move(other); }
+  Channel& operator=(Channel&& other) noexcept {
+    std::swap(db, other.db);
+    std::swap(sql, other.sql);
+    path = std::move(other.path);
+    filename = std::move(other.filename);
+    flag = other.flag;
+    key_length = other.key_length;
+    position = std::move(other.position);
+    has_position = other.has_position;
+    in_batch = other.in_batch;
+    return *this;
+  }
+  ~Channel() {
+    sql.reset();  // statements before the connection
+    if (db) sqlite3_close_v2(db);
+  }
+  bool duplicates() const { return flag == 'D'; }
+};
+
+bool is_lock_error(int rc) {
+  int primary = rc & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Status of a failed read (search) or write (add, delete).
+EngineStatus read_failure(int rc) {
+  if (is_lock_error(rc)) return kStatusFileLocked;
+  if ((rc & 0xFF) == SQLITE_NOTADB) return kStatusNotKeyedFile;
+  if ((rc & 0xFF) == SQLITE_CORRUPT) return kStatusCorruptHeader;
+  return kStatusIllegalRead;
+}
+EngineStatus write_failure(int rc) {
+  if (is_lock_error(rc)) return kStatusFileLocked;
+  if ((rc & 0xFF) == SQLITE_CONSTRAINT) return kStatusKeyAlreadyOnFile;
+  if ((rc & 0xFF) == SQLITE_NOTADB) return kStatusNotKeyedFile;
+  if ((rc & 0xFF) == SQLITE_CORRUPT) return kStatusCorruptHeader;
+  return kStatusIllegalWrite;
+}
+
+// The first `length` bytes of the Key in field, NUL-padded when it is shorter.
+void take_key(const std::string& key_in, int length, Key& key) {
+  std::size_t n = std::min<std::size_t>(key_in.size(), static_cast<std::size_t>(length));
+  std::memcpy(key.data(), key_in.data(), n);
+  std::memset(key.data() + n, 0, static_cast<std::size_t>(length) - n);
+}
+
+void write_key_out(const std::string& found, EngineRequest& request) {
+  request.key_out.assign(found);
+  request.key_out.resize(kKeyFieldLength, '\0');
+}
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+char normal_flag(char flag) {
+  switch (flag) {
+    case 'U': case 'u': return 'U';
+    case 'D': case 'd': return 'D';
+    default: return 0;
+  }
+}
+
+std::string host_path(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path p = resolve_name(name);
+  std::filesystem::path abs = std::filesystem::absolute(p, ec);
+  return (ec ? p : abs).lexically_normal().string();
+}
+
+}  // namespace
+
+struct KeyedEngine::Impl {
+  int busy_timeout_ms;
+  std::map<int, Channel> channels;
+  std::string found;  // scratch for the key of a row, reused between calls
+
+  // Opens an existing database read-write (SQLite falls back to read-only
+  // for a write-protected file) and checks that it is one of our keyed
+  // files. Returns a status; on 0 `channel` is ready for requests.
+  std::int16_t connect(const std::string& path, Channel& channel) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return kStatusOpenError;
+    int rc = sqlite3_open_v2(path.c_str(), &channel.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) return kStatusOpenError;
+    sqlite3_extended_result_codes(channel.db, 1);
+    sqlite3_busy_timeout(channel.db, busy_timeout_ms);
+    // Pragmas and the first read say whether this is a database at all.
+    int id = 0;
+    int rc_id = read_pragma(channel.db, "PRAGMA application_id", id);
+    if (rc_id != SQLITE_OK) return is_lock_error(rc_id) ? kStatusFileLocked : kStatusNotKeyedFile;
+    if (id != kApplicationId) return kStatusNotKeyedFile;
+    int version = 0;
+    rc = read_pragma(channel.db, "PRAGMA user_version", version);
+    if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
+    if (version != kLayoutVersion) return kStatusCorruptHeader;
+    Statement meta;
+    if (!meta.prepare(channel.db, "SELECT kind, keylen FROM meta")) return kStatusCorruptHeader;
+    std::string kind;
+    int key_length = 0;
+    rc = meta.fetch(&kind, &key_length);
+    if (rc != SQLITE_ROW) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
+    char flag = kind.size() == 1 ? normal_flag(kind[0]) : 0;
+    int shortest = flag == 'D' ? kDuplicateSuffixLength + 1 : 1;
+    if (!flag || key_length < shortest || key_length > kMaxKeyLength) return kStatusCorruptHeader;
+    channel.flag = flag;
+    channel.key_length = key_length;
+    rc = exec(channel.db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+    if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusOpenError;
+    return prepare(channel) ? kStatusOk : kStatusCorruptHeader;
+  }
+
+  // Reads an integer pragma; SQLITE_OK or the failure code.
+  static int read_pragma(sqlite3* db, const char* sql, int& value) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) {
+        value = sqlite3_column_int(stmt, 0);
+        rc = SQLITE_OK;
+      } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_NOTADB;
+      }
+    } else {
+      rc = sqlite3_extended_errcode(db);
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+  }
+
+  static bool prepare(Channel& c) {
+    c.sql = std::make_unique<Statements>();
+    Statements& s = *c.sql;
+    sqlite3* db = c.db;
+    return s.equal.prepare(db, "SELECT k, rec FROM keys WHERE k = ?1") &&
+           s.greater_or_equal.prepare(db, "SELECT k, rec FROM keys WHERE k >= ?1 ORDER BY k LIMIT 1") &&
+           s.greater.prepare(db, "SELECT k, rec FROM keys WHERE k > ?1 ORDER BY k LIMIT 1") &&
+           s.less.prepare(db, "SELECT k, rec FROM keys WHERE k < ?1 ORDER BY k DESC LIMIT 1") &&
+           s.first.prepare(db, "SELECT k, rec FROM keys ORDER BY k LIMIT 1") &&
+           s.last.prepare(db, "SELECT k, rec FROM keys ORDER BY k DESC LIMIT 1") &&
+           s.insert.prepare(db, "INSERT INTO keys(k, rec) VALUES(?1, ?2)") &&
+           s.erase.prepare(db, "DELETE FROM keys WHERE k = ?1") &&
+           s.last_in_range.prepare(
+               db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 ORDER BY k DESC LIMIT 1") &&
+           s.first_in_range.prepare(
+               db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 ORDER BY k LIMIT 1") &&
+           s.first_in_range_with_record.prepare(
+               db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 AND rec = ?3 ORDER BY k LIMIT 1") &&
+           s.begin.prepare(db, "BEGIN IMMEDIATE") && s.commit.prepare(db, "COMMIT") &&
+           s.rollback.prepare(db, "ROLLBACK");
+  }
+
+  // Function 1: a new file (refused when one of that name exists already).
+  std::int16_t create(EngineRequest& r, Channel& channel) {
+    char flag = normal_flag(r.duplicate_flag);
+    if (!flag) return kStatusInvalidDuplicateSpecifier;
+    int shortest = flag == 'D' ? kDuplicateSuffixLength + 1 : 1;
+    if (r.key_length < shortest || r.key_length > kMaxKeyLength) return kStatusInvalidKeyLength;
+    if (r.filename.empty()) return kStatusCreateError;
+    std::string path = host_path(r.filename);
+    // O_EXCL: never overwrite an existing file, even one created a moment ago.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return kStatusCreateError;
+    ::close(fd);
+    int rc = sqlite3_open_v2(path.c_str(), &channel.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    std::string schema =
+        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
+        "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
+        "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";"
+        "CREATE TABLE meta(keylen INTEGER NOT NULL, kind TEXT NOT NULL) STRICT;"
+        "INSERT INTO meta VALUES(" + std::to_string(r.key_length) + ", '" + flag + "');"
+        "CREATE TABLE keys(k BLOB PRIMARY KEY CHECK(length(k) = " + std::to_string(r.key_length) +
+        "), rec INTEGER NOT NULL) STRICT, WITHOUT ROWID;"
+        "COMMIT;";
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(channel.db, 1);
+      sqlite3_busy_timeout(channel.db, busy_timeout_ms);
+      rc = exec(channel.db, schema.c_str());
+    }
+    if (rc != SQLITE_OK || !prepare(channel)) {
+      channel = Channel();
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      return kStatusCreateError;
+    }
+    channel.path = path;
+    channel.filename = r.filename;
+    channel.flag = flag;
+    channel.key_length = r.key_length;
+    return kStatusOk;
+  }
+
+  std::int16_t open(EngineRequest& r, Channel& channel) {
+    if (r.filename.empty()) return kStatusOpenError;
+    std::string path = host_path(r.filename);
+    std::int16_t status = connect(path, channel);
+    if (status != kStatusOk) return status;
+    channel.path = path;
+    channel.filename = r.filename;
+    return kStatusOk;
+  }
+
+  // A search: the row found becomes the position and fills the outputs; a
+  // failed search leaves no position.
+  std::int16_t finish_search(Channel& c, int rc, int record, EngineRequest& r) {
+    if (rc == SQLITE_ROW) {
+      c.position.assign(found);
+      c.has_position = true;
+      write_key_out(found, r);
+      r.record_out = static_cast<std::int16_t>(record);
+      return kStatusOk;
+    }
+    c.has_position = false;
+    c.position.clear();
+    return rc == SQLITE_DONE ? kStatusKeyNotFound : read_failure(rc);
+  }
+
+  std::int16_t search(Channel& c, EngineRequest& r) {
+    Statements& s = *c.sql;
+    const int n = c.key_length;
+    Key key;
+    take_key(r.key_in, n, key);
+    int record = 0;
+    int rc = SQLITE_DONE;
+    switch (r.function) {
+      case kFnFindEqual:
+        if (c.duplicates() && key[n - 2] == 0 && key[n - 1] == 0) {
+          // A user key without a suffix finds its first duplicate.
+          rc = first_duplicate(c, key, record);
+        } else {
+          s.equal.bind_key(1, key.data(), n);
+          rc = s.equal.fetch(&found, &record);
+        }
+        break;
+      case kFnFindGreaterOrEqual:
+        s.greater_or_equal.bind_key(1, key.data(), n);
+        rc = s.greater_or_equal.fetch(&found, &record);
+        break;
+      case kFnFindAfter:
+        s.greater.bind_key(1, key.data(), n);
+        rc = s.greater.fetch(&found, &record);
+        break;
+      case kFnFindBefore:
+        s.less.bind_key(1, key.data(), n);
+        rc = s.less.fetch(&found, &record);
+        break;
+      case kFnFindNext:
+      case kFnFindPrevious: {
+        if (!c.has_position) return kStatusKeyNotFound;
+        Statement& st = r.function == kFnFindNext ? s.greater : s.less;
+        st.bind_key(1, reinterpret_cast<const unsigned char*>(c.position.data()),
+                    static_cast<int>(c.position.size()));
+        rc = st.fetch(&found, &record);
+        break;
+      }
+      case kFnFindFirst:
+        rc = s.first.fetch(&found, &record);
+        break;
+      case kFnFindLast:
+        rc = s.last.fetch(&found, &record);
+        break;
+    }
+    return finish_search(c, rc, record, r);
+  }
+
+  // The lowest and highest possible stored key of the user key in `key`.
+  static void duplicate_range(const Channel& c, const Key& key, Key& low, Key& high) {
+    const int u = c.key_length - kDuplicateSuffixLength;
+    low = key;
+    high = key;
+    low[u] = low[u + 1] = 0x00;
+    high[u] = high[u + 1] = 0xFF;
+  }
+
+  int first_duplicate(Channel& c, const Key& key, int& record) {
+    Key low, high;
+    duplicate_range(c, key, low, high);
+    Statement& st = c.sql->first_in_range;
+    st.bind_key(1, low.data(), c.key_length);
+    st.bind_key(2, high.data(), c.key_length);
+    return st.fetch(&found, &record);
+  }
+
+  // Function 10. A "D" file gets the user key + (highest suffix + 1),
+  // big-endian so that duplicates keep the order they were added in.
+  std::int16_t add(Channel& c, EngineRequest& r) {
+    Statements& s = *c.sql;
+    const int n = c.key_length;
+    Key key;
+    take_key(r.key_in, n, key);
+    if (!c.duplicates()) {
+      s.insert.bind_key(1, key.data(), n);
+      s.insert.bind_int(2, r.record_in);
+      int rc = s.insert.fetch();
+      return rc == SQLITE_DONE ? kStatusOk : write_failure(rc);
+    }
+    bool own = !c.in_batch;
+    if (own) {
+      int rc = s.begin.fetch();
+      if (rc != SQLITE_DONE) return write_failure(rc);
+    }
+    std::int16_t status = add_duplicate(c, key, r.record_in);
+    if (own) {
+      int rc = (status == kStatusOk ? s.commit : s.rollback).fetch();
+      if (status == kStatusOk && rc != SQLITE_DONE) {
+        s.rollback.fetch();
+        status = write_failure(rc);
+      }
+    }
+    if (status == kStatusOk) write_key_out(std::string(reinterpret_cast<char*>(key.data()), n), r);
+    return status;
+  }
+
+  std::int16_t add_duplicate(Channel& c, Key& key, int record) {
+    Statements& s = *c.sql;
+    const int n = c.key_length;
+    Key low, high;
+    duplicate_range(c, key, low, high);
+    s.last_in_range.bind_key(1, low.data(), n);
+    s.last_in_range.bind_key(2, high.data(), n);
+    int rc = s.last_in_range.fetch(&found);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return read_failure(rc);
+    unsigned suffix = 1;
+    if (rc == SQLITE_ROW) {
+      unsigned highest = static_cast<unsigned char>(found[n - 2]) * 256u +
+                         static_cast<unsigned char>(found[n - 1]);
+      if (highest == kMaxSuffix) return kStatusKeyAlreadyOnFile;
+      suffix = highest + 1;
+    }
+    key[n - 2] = static_cast<unsigned char>(suffix >> 8);
+    key[n - 1] = static_cast<unsigned char>(suffix & 0xFF);
+    s.insert.bind_key(1, key.data(), n);
+    s.insert.bind_int(2, record);
+    rc = s.insert.fetch();
+    return rc == SQLITE_DONE ? kStatusOk : write_failure(rc);
+  }
+
+  // Function 11. A "D" key sent without a suffix removes the first duplicate
+  // carrying Data record in (13 when the key is there with other records).
+  std::int16_t erase(Channel& c, EngineRequest& r) {
+    Statements& s = *c.sql;
+    const int n = c.key_length;
+    Key key;
+    take_key(r.key_in, n, key);
+    if (c.duplicates() && key[n - 2] == 0 && key[n - 1] == 0) {
+      Key low, high;
+      duplicate_range(c, key, low, high);
+      s.first_in_range_with_record.bind_key(1, low.data(), n);
+      s.first_in_range_with_record.bind_key(2, high.data(), n);
+      s.first_in_range_with_record.bind_int(3, r.record_in);
+      int rc = s.first_in_range_with_record.fetch(&found);
+      if (rc == SQLITE_DONE) {
+        int record = 0;
+        rc = first_duplicate(c, key, record);
+        if (rc == SQLITE_ROW) return kStatusRecordNotOnFile;
+        return rc == SQLITE_DONE ? kStatusKeyNotOnFile : read_failure(rc);
+      }
+      if (rc != SQLITE_ROW) return read_failure(rc);
+      std::memcpy(key.data(), found.data(), static_cast<std::size_t>(n));
+    }
+    s.erase.bind_key(1, key.data(), n);
+    int rc = s.erase.fetch();
+    if (rc != SQLITE_DONE) return write_failure(rc);
+    return sqlite3_changes(c.db) > 0 ? kStatusOk : kStatusKeyNotOnFile;
+  }
+
+  void close(Channel& c) {
+    if (c.in_batch) c.sql->rollback.fetch();
+  }
+};
+
+KeyedEngine::KeyedEngine(int busy_timeout_ms) : impl_(std::make_unique<Impl>()) {
+  impl_->busy_timeout_ms = busy_timeout_ms;
+}
+
+KeyedEngine::~KeyedEngine() {
+  for (auto& [number, channel] : impl_->channels) impl_->close(channel);
+}
+
+void KeyedEngine::call(EngineRequest& r) {
+  Impl& e = *impl_;
+  switch (r.function) {
+    case kFnCreate:
+    case kFnOpen: {
+      if (e.channels.count(r.channel)) {
+        r.error_code = kStatusChannelInUse;
+        return;
+      }
+      Channel channel;
+      r.error_code = r.function == kFnCreate ? e.create(r, channel) : e.open(r, channel);
+      if (r.error_code != kStatusOk) return;
+      r.duplicate_flag = channel.flag;
+      r.key_length = static_cast<std::int16_t>(channel.key_length);
+      e.channels.emplace(r.channel, std::move(channel));
+      return;
+    }
+    case kFnCloseAll:
+      for (auto& [number, channel] : e.channels) e.close(channel);
+      e.channels.clear();
+      r.error_code = kStatusOk;
+      return;
+    default:
+      break;
+  }
+  if (r.function < kFnCreate || r.function > kFnFindBefore) {
+    r.error_code = kStatusUnknownFunction;
+    return;
+  }
+  auto it = e.channels.find(r.channel);
+  if (it == e.channels.end()) {
+    r.error_code = kStatusFileNotOpen;
+    return;
+  }
+  Channel& c = it->second;
+  r.duplicate_flag = c.flag;
+  r.key_length = static_cast<std::int16_t>(c.key_length);
+  switch (r.function) {
+    case kFnClose:
+      e.close(c);
+      e.channels.erase(it);
+      r.error_code = kStatusOk;
+      return;
+    case kFnAddKey:
+      r.error_code = e.add(c, r);
+      return;
+    case kFnDeleteKey:
+      r.error_code = e.erase(c, r);
+      return;
+    default:
+      r.error_code = e.search(c, r);
+      return;
+  }
+}
+
+std::vector<OpenChannel> KeyedEngine::open_channels() const {
+  std::vector<OpenChannel> list;
+  for (const auto& [number, c] : impl_->channels) {
+    list.push_back(OpenChannel{number, c.path, c.filename, c.flag, c.key_length,
+                               c.has_position ? c.position : std::string(), c.has_position});
+  }
+  return list;
+}
+
+bool KeyedEngine::reopen(const OpenChannel& handed) {
+  if (impl_->channels.count(handed.channel)) return false;
+  Channel channel;
+  if (impl_->connect(handed.path, channel) != kStatusOk) return false;
+  if (channel.key_length != handed.key_length || channel.flag != normal_flag(handed.duplicate_flag)) {
+    return false;
+  }
+  channel.path = handed.path;
+  channel.filename = handed.filename;
+  channel.has_position = handed.has_position &&
+                         handed.position.size() == static_cast<std::size_t>(channel.key_length);
+  if (channel.has_position) channel.position = handed.position;
+  impl_->channels.emplace(handed.channel, std::move(channel));
+  return true;
+}
+
+int KeyedEngine::begin_batch(int number) {
+  auto it = impl_->channels.find(number);
+  if (it == impl_->channels.end()) return kStatusFileNotOpen;
+  Channel& c = it->second;
+  if (c.in_batch) return kStatusOk;
+  int rc = c.sql->begin.fetch();
+  if (rc != SQLITE_DONE) return write_failure(rc);
+  c.in_batch = true;
+  return kStatusOk;
+}
+
+int KeyedEngine::commit_batch(int number) {
+  auto it = impl_->channels.find(number);
+  if (it == impl_->channels.end()) return kStatusFileNotOpen;
+  Channel& c = it->second;
+  if (!c.in_batch) return kStatusOk;
+  int rc = c.sql->commit.fetch();
+  if (rc != SQLITE_DONE) {
+    c.sql->rollback.fetch();
+    c.in_batch = false;
+    return write_failure(rc);
+  }
+  c.in_batch = false;
+  return kStatusOk;
+}
+
+void KeyedEngine::rollback_batch(int number) {
+  auto it = impl_->channels.find(number);
+  if (it == impl_->channels.end() || !it->second.in_batch) return;
+  it->second.sql->rollback.fetch();
+  it->second.in_batch = false;
+}
+
+}  // namespace platform

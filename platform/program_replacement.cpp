@@ -1,0 +1,61 @@
+// Finding and executing the next program of the family with execv.
+#include "platform/program_replacement.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool executable_file(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+bool plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_program(std::string_view name) {
+  if (!plain_name(name)) return std::nullopt;
+  std::error_code ec;
+  fs::path here = fs::current_path(ec);
+  if (!ec && executable_file(here / name)) return (here / name).lexically_normal();
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && executable_file(self.parent_path() / name)) return (self.parent_path() / name).lexically_normal();
+  return std::nullopt;
+}
+
+int exec_program(const fs::path& path, const ChainArea& chain) {
+  if (!path.is_absolute()) return EINVAL;
+  std::string name = path.filename().string();
+  if (!plain_name(name)) return EINVAL;
+  int error = 0;
+  auto chain_path = write_chain_file(name, chain, &error);
+  if (!chain_path) return error;
+  if (::setenv(kChainVariable, chain_path->c_str(), 1) != 0) {
+    error = errno;
+    remove_chain_file(*chain_path);
+    return error;
+  }
+  ::fflush(nullptr);
+  char* argv[] = {name.data(), nullptr};
+  ::execv(path.c_str(), argv);
+  error = errno;
+  ::unsetenv(kChainVariable);
+  remove_chain_file(*chain_path);
+  return error;
+}
+
+}  // namespace platform

@@ -1,0 +1,571 @@
+// The real terminal through ncursesw: locale and start-up, colours, drawing
+// the changed cells, reading and decoding keys, the too-small notice, the
+// command processor, and restoring the terminal on every way out. This is
+// the one file that includes <curses.h>; it is included last so that its
+// macros touch nothing declared before it.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultEscapeDelayMs = 25;
+// Key codes we hand to define_key for sequences the terminal description
+// lacks and that have no standard code; far above the library's own.
+constexpr int kPrivateKeyBase = 0x6000;
+
+// Escape sequences of common terminals that some descriptions lack, and the
+// key each stands for (a standard key name, or an extended one).
+struct FallbackKey {
+  const char* sequence;
+  const char* name;
+};
+constexpr FallbackKey kFallbackKeys[] = {
+    {"\033[1~", "KEY_HOME"},    {"\033[7~", "KEY_HOME"},   {"\033[H", "KEY_HOME"},
+    {"\033OH", "KEY_HOME"},     {"\033[4~", "KEY_END"},    {"\033[8~", "KEY_END"},
+    {"\033[F", "KEY_END"},      {"\033OF", "KEY_END"},     {"\033[2~", "KEY_IC"},
+    {"\033[3~", "KEY_DC"},      {"\033[5~", "KEY_PPAGE"},  {"\033[6~", "KEY_NPAGE"},
+    {"\033[A", "KEY_UP"},       {"\033[B", "KEY_DOWN"},    {"\033[C", "KEY_RIGHT"},
+    {"\033[D", "KEY_LEFT"},     {"\033OA", "KEY_UP"},      {"\033OB", "KEY_DOWN"},
+    {"\033OC", "KEY_RIGHT"},    {"\033OD", "KEY_LEFT"},    {"\033[Z", "KEY_BTAB"},
+    {"\033OP", "KEY_F(1)"},     {"\033OQ", "KEY_F(2)"},    {"\033OR", "KEY_F(3)"},
+    {"\033OS", "KEY_F(4)"},     {"\033[11~", "KEY_F(1)"},  {"\033[12~", "KEY_F(2)"},
+    {"\033[13~", "KEY_F(3)"},   {"\033[14~", "KEY_F(4)"},  {"\033[15~", "KEY_F(5)"},
+    {"\033[17~", "KEY_F(6)"},   {"\033[18~", "KEY_F(7)"},  {"\033[19~", "KEY_F(8)"},
+    {"\033[20~", "KEY_F(9)"},   {"\033[21~", "KEY_F(10)"}, {"\033[1;5F", "kEND5"},
+    {"\033[1;5H", "kHOM5"},     {"\033[1;5D", "kLFT5"},    {"\033[1;5C", "kRIT5"},
+    {"\033[5;5~", "kPRV5"},     {"\033[6;5~", "kNXT5"},    {"\033[1;5A", "kUP5"},
+    {"\033[1;5B", "kDN5"},      {"\033[2;5~", "kIC5"},     {"\033[3;5~", "kDC5"},
+    {"\033[4;5~", "kEND5"},     {"\033[1;5~", "kHOM5"},    {"\033Od", "kLFT5"},
+    {"\033Oc", "kRIT5"},        {"\033[5^", "kPRV5"},      {"\033[6^", "kNXT5"},
+    {"\033[7^", "kHOM5"},       {"\033[8^", "kEND5"},
+};
+
+// Standard key codes by name, for the fallbacks that have one.
+struct StandardKey {
+  const char* name;
+  int code;
+};
+const StandardKey kStandardKeys[] = {
+    {"KEY_HOME", KEY_HOME},   {"KEY_END", KEY_END},     {"KEY_IC", KEY_IC},
+    {"KEY_DC", KEY_DC},       {"KEY_PPAGE", KEY_PPAGE}, {"KEY_NPAGE", KEY_NPAGE},
+    {"KEY_UP", KEY_UP},       {"KEY_DOWN", KEY_DOWN},   {"KEY_LEFT", KEY_LEFT},
+    {"KEY_RIGHT", KEY_RIGHT}, {"KEY_BTAB", KEY_BTAB},   {"KEY_F(1)", KEY_F(1)},
+    {"KEY_F(2)", KEY_F(2)},   {"KEY_F(3)", KEY_F(3)},   {"KEY_F(4)", KEY_F(4)},
+    {"KEY_F(5)", KEY_F(5)},   {"KEY_F(6)", KEY_F(6)},   {"KEY_F(7)", KEY_F(7)},
+    {"KEY_F(8)", KEY_F(8)},   {"KEY_F(9)", KEY_F(9)},   {"KEY_F(10)", KEY_F(10)},
+};
+
+// --- Signal state. Only async-signal-safe work happens in the handler. ---
+volatile sig_atomic_t g_pending_signal = 0;
+int g_wake_pipe[2] = {-1, -1};
+int g_tty_fd = -1;
+struct termios g_shell_modes;
+bool g_have_shell_modes = false;
+char g_reset_sequence[256];
+std::size_t g_reset_length = 0;
+Terminal* g_open_terminal = nullptr;
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+extern "C" void on_termination_signal(int sig) {
+  const int saved_errno = errno;
+  if (g_pending_signal != 0) {
+    // The program did not reach a wait since the first signal: restore the
+    // terminal here and stop.
+    if (g_tty_fd >= 0) {
+      if (g_reset_length > 0) {
+        [[maybe_unused]] ssize_t n = write(g_tty_fd, g_reset_sequence, g_reset_length);
+      }
+      if (g_have_shell_modes) tcsetattr(g_tty_fd, TCSANOW, &g_shell_modes);
+    }
+    _exit(128 + sig);
+  }
+  g_pending_signal = sig;
+  if (g_wake_pipe[1] >= 0) {
+    [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], "x", 1);
+  }
+  errno = saved_errno;
+}
+
+void drain_wake_pipe() {
+  char buf[64];
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+bool codeset_is_utf8() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+int escape_delay_ms() {
+  if (const char* v = std::getenv("QUORVA_ESCDELAY"); v != nullptr && *v != '\0') {
+    char* end = nullptr;
+    long ms = std::strtol(v, &end, 10);
+    if (*end == '\0' && ms >= 0 && ms <= 10000) return static_cast<int>(ms);
+  }
+  return kDefaultEscapeDelayMs;
+}
+
+double monotonic_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void append_capability(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  std::size_t n = std::strlen(s);
+  if (g_reset_length + n > sizeof g_reset_sequence) return;
+  std::memcpy(g_reset_sequence + g_reset_length, s, n);
+  g_reset_length += n;
+}
+
+}  // namespace
+
+struct Terminal::Impl {
+  const Video* video = nullptr;
+  SCREEN* screen = nullptr;
+  std::FILE* input = nullptr;
+  std::FILE* output = nullptr;
+  int input_fd = -1;
+  bool active = false;     // curses is set up (until shutdown)
+  bool suspended = false;  // handed back to the shell for a while
+  bool terminating = false;
+  bool handle_signals = false;
+  ColourScheme scheme;
+  std::array<attr_t, 256> style_flags{};
+  std::array<short, 256> style_pair{};
+  std::array<Cell, kScreenCells> shown{};
+  bool shown_valid = false;   // `shown` matches what is on the terminal
+  bool notice_shown = false;  // the too-small notice is on the terminal
+  int cursor_mode = -1;       // last curs_set value, -1 unknown
+  KeyDecoder decoder;
+  std::vector<std::string> private_key_names;
+  std::function<void()> cleanup;
+  struct sigaction previous_actions[std::size(kHandledSignals)];
+  struct sigaction previous_pipe_action;
+
+  bool too_small() const { return LINES < kScreenRows || COLS < kScreenCols; }
+  void set_cursor_mode(int m) {
+    if (m != cursor_mode) curs_set(m);
+    cursor_mode = m;
+  }
+  void setup_colours();
+  void setup_fallback_keys();
+  void install_signal_handlers();
+  void restore_signal_handlers();
+  void draw_cells(const Video& v);
+  void show_notice();
+  std::string key_name(wint_t code) const;
+};
+
+void Terminal::Impl::setup_colours() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool without = (no_colour != nullptr && *no_colour != '\0') || !has_colors();
+  scheme = choose_colour_scheme(0, 0, true);
+  if (!without && start_color() == OK) scheme = choose_colour_scheme(COLORS, COLOR_PAIRS, false);
+  if (scheme.mode != ColourMode::Monochrome && scheme.first_pair == 0)
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  const int first = scheme.first_pair;
+  for (int p = std::max(first, 1); p < first + combinations(scheme.mode); ++p) {
+    PairColours c = pair_colours(p, scheme);
+    init_pair(static_cast<short>(p), static_cast<short>(c.foreground),
+              static_cast<short>(c.background));
+  }
+  for (int a = 0; a < 256; ++a) {
+    CellStyle s = style_for_attribute(static_cast<std::uint8_t>(a), scheme);
+    style_pair[a] = static_cast<short>(s.pair);
+    style_flags[a] = (s.bold ? A_BOLD : A_NORMAL) | (s.reverse ? A_REVERSE : A_NORMAL);
+  }
+}
+
+void Terminal::Impl::setup_fallback_keys() {
+  for (const auto& f : kFallbackKeys) {
+    if (key_defined(f.sequence) != 0) continue;  // known, or a prefix of a known key
+    int code = 0;
+    for (const auto& s : kStandardKeys)
+      if (std::strcmp(s.name, f.name) == 0) code = s.code;
+    if (code == 0) {
+      code = kPrivateKeyBase + static_cast<int>(private_key_names.size());
+      private_key_names.emplace_back(f.name);
+    }
+    define_key(f.sequence, code);
+  }
+}
+
+std::string Terminal::Impl::key_name(wint_t code) const {
+  const int c = static_cast<int>(code);
+  if (c >= kPrivateKeyBase && c < kPrivateKeyBase + static_cast<int>(private_key_names.size()))
+    return private_key_names[c - kPrivateKeyBase];
+  const char* n = keyname(c);
+  return n != nullptr ? n : "";
+}
+
+void Terminal::Impl::install_signal_handlers() {
+  struct sigaction act {};
+  act.sa_handler = on_termination_signal;
+  sigemptyset(&act.sa_mask);
+  for (int s : kHandledSignals) sigaddset(&act.sa_mask, s);
+  act.sa_flags = 0;  // no restart: a blocking wait must wake
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
+    sigaction(kHandledSignals[i], &act, &previous_actions[i]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous_pipe_action);
+}
+
+void Terminal::Impl::restore_signal_handlers() {
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
+    sigaction(kHandledSignals[i], &previous_actions[i], nullptr);
+  sigaction(SIGPIPE, &previous_pipe_action, nullptr);
+}
+
+void Terminal::Impl::draw_cells(const Video& v) {
+  if (!shown_valid) werase(stdscr);
+  for (int i = 0; i < kScreenCells; ++i) {
+    const Cell cell = v.cells[i];
+    if (shown_valid && cell == shown[i]) continue;
+    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, style_flags[cell.attr], style_pair[cell.attr], nullptr);
+    // With scrolling off, the bottom-right cell is stored (the call reports
+    // that the cursor cannot advance) and the library writes it to the
+    // terminal without scrolling.
+    mvwadd_wch(stdscr, i / kScreenCols, i % kScreenCols, &cc);
+    shown[i] = cell;
+  }
+  shown_valid = true;
+  const int row = std::clamp(v.cursor_row, 1, kScreenRows);
+  const int col = std::clamp(v.cursor_col, 1, kScreenCols);
+  wmove(stdscr, row - 1, col - 1);
+  const bool hidden = !v.cursor_visible || (v.cursor_top & 0x20) != 0;
+  const bool block = v.cursor_bottom - v.cursor_top >= 3;
+  set_cursor_mode(hidden ? 0 : (block ? 2 : 1));
+}
+
+void Terminal::Impl::show_notice() {
+  const std::string text = "QUORVA needs a terminal of at least 80 x 25; this one is " +
+                           std::to_string(COLS) + " x " + std::to_string(LINES);
+  werase(stdscr);
+  // Word-wrap the notice into the width there is.
+  std::vector<std::string> lines;
+  std::string line, word;
+  auto flush_word = [&] {
+    if (word.empty()) return;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > COLS) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (char ch : text) {
+    if (ch == ' ') flush_word();
+    else word += ch;
+  }
+  flush_word();
+  if (!line.empty()) lines.push_back(line);
+  // In light grey on black: pair 0 may be black on black.
+  wattr_set(stdscr, style_flags[0x07], style_pair[0x07], nullptr);
+  for (int i = 0; i < static_cast<int>(lines.size()) && i < LINES; ++i)
+    mvwaddnstr(stdscr, i, 0, lines[i].c_str(), COLS);
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+  set_cursor_mode(0);
+  notice_shown = true;
+  shown_valid = false;
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+Terminal::Terminal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Terminal::~Terminal() { shutdown(); }
+
+std::unique_ptr<Terminal> Terminal::open(const Video& video, std::string& error,
+                                         const TerminalOptions& options) {
+  if (g_open_terminal != nullptr) {
+    error = "QUORVA: the terminal is already in use";
+    return nullptr;
+  }
+  std::setlocale(LC_ALL, "");
+  if (!codeset_is_utf8()) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr || !codeset_is_utf8()) {
+      error =
+          "QUORVA needs a UTF-8 locale to draw its screens; none is available "
+          "(set LANG, for example LANG=C.UTF-8)";
+      return nullptr;
+    }
+  }
+  std::setlocale(LC_NUMERIC, "C");
+
+  auto impl = std::make_unique<Impl>();
+  impl->video = &video;
+  impl->input = options.input != nullptr ? options.input : stdin;
+  impl->output = options.output != nullptr ? options.output : stdout;
+  impl->input_fd = fileno(impl->input);
+  const int output_fd = fileno(impl->output);
+  if (!isatty(impl->input_fd) || !isatty(output_fd)) {
+    error = "QUORVA must be run in a terminal";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "QUORVA cannot tell the terminal type: TERM is not set";
+    return nullptr;
+  }
+  g_have_shell_modes = tcgetattr(output_fd, &g_shell_modes) == 0;
+  impl->screen = newterm(nullptr, impl->output, impl->input);
+  if (impl->screen == nullptr) {
+    error = std::string("QUORVA cannot drive the terminal type \"") + term + "\"";
+    return nullptr;
+  }
+  set_term(impl->screen);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  typeahead(-1);  // always finish drawing, even with keys waiting
+  set_escdelay(escape_delay_ms());
+  impl->setup_colours();
+  impl->setup_fallback_keys();
+
+  g_tty_fd = output_fd;
+  g_reset_length = 0;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
+
+  g_pending_signal = 0;
+  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  impl->handle_signals = options.handle_signals;
+  if (impl->handle_signals) impl->install_signal_handlers();
+  impl->active = true;
+
+  auto terminal = std::unique_ptr<Terminal>(new Terminal(std::move(impl)));
+  g_open_terminal = terminal.get();
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    at_exit_registered = true;
+    std::atexit([] {
+      if (g_open_terminal != nullptr) g_open_terminal->shutdown();
+    });
+  }
+  return terminal;
+}
+
+void Terminal::suspend() {
+  Impl& t = *impl_;
+  if (!t.active || t.suspended) return;
+  present();
+  t.set_cursor_mode(1);
+  wnoutrefresh(stdscr);
+  doupdate();
+  def_prog_mode();
+  endwin();
+  if (t.handle_signals) t.restore_signal_handlers();
+  t.suspended = true;
+}
+
+void Terminal::resume() {
+  Impl& t = *impl_;
+  if (!t.active || !t.suspended) return;
+  t.suspended = false;
+  if (t.handle_signals) t.install_signal_handlers();
+  reset_prog_mode();
+  t.cursor_mode = -1;
+  repaint();
+  present();
+}
+
+void Terminal::shutdown() {
+  Impl& t = *impl_;
+  if (!t.active) return;
+  t.active = false;
+  if (!t.suspended) {
+    t.set_cursor_mode(1);
+    wnoutrefresh(stdscr);
+    doupdate();
+    endwin();
+  }
+  t.suspended = false;
+  delscreen(t.screen);
+  t.screen = nullptr;
+  else if (t.handle_signals) t.restore_signal_handlers();
+  for (int& fd : g_wake_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  g_tty_fd = -1;
+  if (g_open_terminal == this) g_open_terminal = nullptr;
+}
+
+void Terminal::set_cleanup(std::function<void()> cleanup) { impl_->cleanup = std::move(cleanup); }
+
+ColourScheme Terminal::colour_scheme() const { return impl_->scheme; }
+
+void Terminal::check_signals() {
+  Impl& t = *impl_;
+  const int sig = g_pending_signal;
+  if (sig == 0 || t.terminating) return;
+  t.terminating = true;
+  if (auto cleanup = std::move(t.cleanup)) cleanup();
+  shutdown();
+  std::exit(128 + sig);
+}
+
+void Terminal::present() { present(*impl_->video); }
+
+void Terminal::present(const Video& video) {
+  Impl& t = *impl_;
+  if (!t.active) return;
+  check_signals();
+  t.video = &video;
+  if (t.too_small()) {
+    t.show_notice();
+    return;
+  }
+  if (t.notice_shown) {
+    t.notice_shown = false;
+    t.shown_valid = false;
+  }
+  t.draw_cells(video);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Terminal::repaint() {
+  Impl& t = *impl_;
+  if (!t.active) return;
+  t.shown_valid = false;
+  clearok(curscr, TRUE);
+}
+
+std::optional<KeyValue> Terminal::wait_key(double seconds) {
+  Impl& t = *impl_;
+  if (!t.active) return std::nullopt;
+  present();
+  const double deadline = monotonic_seconds() + std::max(seconds, 0.0);
+  for (;;) {
+    check_signals();
+    if (auto key = t.decoder.next()) {
+      if (!t.too_small()) return key;
+      continue;  // typed blind: dropped
+    }
+    wint_t ch = 0;
+    wtimeout(stdscr, 0);
+    const int got = wget_wch(stdscr, &ch);
+    if (got == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        t.shown_valid = false;
+        present();
+      } else {
+        t.decoder.feed({RawInput::Kind::FunctionKey, 0, t.key_name(ch)});
+      }
+      continue;
+    }
+    if (got == OK) {
+      t.decoder.feed({RawInput::Kind::Character, static_cast<char32_t>(ch), {}});
+      continue;
+    }
+    if (t.decoder.pending()) {
+      t.decoder.end_of_input();
+      continue;
+    }
+    const double remaining = deadline - monotonic_seconds();
+    if (remaining <= 0) return std::nullopt;
+    struct pollfd fds[2] = {{t.input_fd, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    const int nfds = g_wake_pipe[0] >= 0 ? 2 : 1;
+    poll(fds, nfds, static_cast<int>(std::ceil(std::min(remaining, 3600.0) * 1000.0)));
+    drain_wake_pipe();
+  }
+}
+
+void Terminal::beep() {
+  if (impl_->active) ::beep();
+}
+
+void Terminal::run_shell() {
+  Impl& t = *impl_;
+  if (!t.active) return;
+  present();
+  def_prog_mode();
+  endwin();
+  // Show what the program left on its screen (how to come back) above the
+  // command processor's prompt.
+  int last = 0;
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (t.video->row_text(r).find_first_not_of(std::string(" \0", 2)) != std::string::npos)
+      last = r;
+  for (int r = 1; r <= last; ++r) {
+    std::string line;
+    for (int c = 1; c <= kScreenCols; ++c) {
+      char32_t u = cp437_to_unicode(t.video->at(r, c).ch);
+      char buf[MB_LEN_MAX];
+      std::mbstate_t st{};
+      std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(u), &st);
+      if (n != static_cast<std::size_t>(-1)) line.append(buf, n);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::fprintf(t.output, "%s\n", line.c_str());
+  }
+  std::fflush(t.output);
+
+  struct sigaction ignore {}, old_int, old_quit;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+    char* argv[] = {const_cast<char*>(shell), nullptr};
+    execvp(shell, argv);
+    char* fallback[] = {const_cast<char*>("/bin/sh"), nullptr};
+    execv("/bin/sh", fallback);
+    _exit(127);
+  }
+  if (pid > 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  reset_prog_mode();
+  t.cursor_mode = -1;
+  repaint();
+  present();
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// The real screen and keyboard: shows the video buffer on a UTF-8 terminal
+// and reads keys as DOS key values. The only user of the terminal library;
+// its header stays out of here so that its macros reach no other file.
+// One Terminal is open at a time.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/colour_map.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+struct TerminalOptions {
+  std::FILE* input = nullptr;   // keyboard; nullptr for stdin
+  std::FILE* output = nullptr;  // screen; nullptr for stdout
+  // Install the handlers that restore the terminal on SIGTERM, SIGHUP and
+  // SIGINT, and ignore SIGPIPE.
+  bool handle_signals = true;
+};
+
+// The terminal in raw mode with the video buffer shown on it.
+//
+// Termination signals: the handler only records the signal and wakes the
+// key wait through a pipe (restoring the terminal is not safe inside a
+// handler). The next key wait, present or clock wait then runs the cleanup
+// callback, restores the terminal and exits with status 128 + signal. A
+// second signal before that happens restores the terminal from the handler
+// itself with safe calls only (the saved terminal modes and the terminal's
+// reset sequence, written directly) and ends the process at once.
+class Terminal : public Keyboard {
+ public:
+  // Sets the locale (UTF-8 is required: the user's locale, else C.UTF-8;
+  // numbers stay in the "C" form) and starts the terminal. On failure returns
+  // nothing and `error` holds a message for the user.
+  static std::unique_ptr<Terminal> open(const Video& video, std::string& error,
+                                        const TerminalOptions& options = {});
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Shows the video buffer: only the cells changed since the last present are
+  // drawn, then the cursor. A terminal smaller than 80 x 25 shows a notice
+  // instead until it is enlarged.
+  void present();
+  void present(const Video& video);
+  // Draws everything again on the next present (the terminal was disturbed).
+  void repaint();
+
+  // Presents, then waits up to `seconds` (0 polls) for a key. Resizes are
+  // handled here and never returned; keys typed while the terminal is too
+  // small are dropped.
+  std::optional<KeyValue> wait_key(double seconds) override;
+
+  void beep();
+
+  // Hands the terminal to the user's command processor ($SHELL, else
+  // /bin/sh) and returns when it ends, with the screen drawn afresh. SIGINT
+  // and SIGQUIT are ignored meanwhile.
+  void run_shell();
+
+  // Hands the terminal back in the modes the shell had (before this program
+  // replaces itself by another), with the signal dispositions from before
+  // open; resume() takes it back and draws everything again (when the
+  // replacement failed). While suspended, present and wait_key do nothing.
+  void suspend();
+  void resume();
+
+  // Restores the terminal for good. Called before the program ends; also
+  // run at exit. After it, present and wait_key do nothing.
+  void shutdown();
+
+  // Runs before the program ends on a termination signal (close the files).
+  void set_cleanup(std::function<void()> cleanup);
+
+  // Ends the program as described above when a termination signal arrived.
+  void check_signals();
+
+  ColourScheme colour_scheme() const;
+
+ private:
+  struct Impl;
+  explicit Terminal(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,298 @@
+// DOS file services on real temporary folders: names resolved without regard
+// to case, wildcard search, stamp words, delete, rename, whole-file writes,
+// copies and the splitting of text into lines.
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+void make_file(const fs::path& p, const std::string& bytes = "x") {
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> folder_listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void set_mtime(const fs::path& p, sys_seconds when) {
+  fs::last_write_time(p, file_clock::from_sys(when));
+}
+
+sys_seconds mtime(const fs::path& p) {
+  return floor<seconds>(file_clock::to_sys(fs::last_write_time(p)));
+}
+
+// Stamps are local time; the tests pin the zone.
+class UtcZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+    setenv("TZ", "UTC0", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (saved_) setenv("TZ", saved_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST(ResolveName, MatchesEveryComponentWithoutRegardToCase) {
+  testing_support::TempDir dir;
+  make_file("Def/Sub/Report.RL");
+  EXPECT_EQ(platform::resolve_name("DEF\\SUB\\REPORT.rl"), fs::path("Def/Sub/Report.RL"));
+  EXPECT_EQ(platform::resolve_name("def/sub/report.rl"), fs::path("Def/Sub/Report.RL"));
+  // From the first missing component on, the name is kept as written.
+  EXPECT_EQ(platform::resolve_name("def\\New\\X.rl"), fs::path("Def/New/X.rl"));
+  EXPECT_EQ(platform::resolve_name("DEF\\SUB\\NEW.RD"), fs::path("Def/Sub/NEW.RD"));
+  EXPECT_EQ(platform::resolve_name(""), fs::path());
+}
+
+TEST(ResolveName, TrailingDotMeansNoExtension) {
+  testing_support::TempDir dir;
+  make_file("RESERVED");
+  EXPECT_EQ(platform::resolve_name("reserved."), fs::path("RESERVED"));
+  EXPECT_TRUE(platform::file_exists("RESERVED."));
+}
+
+TEST(ResolveName, DriveMapsToItsFolderOrIsDropped) {
+  testing_support::TempDir dir;
+  make_file("drive-b/Def/R.RL");
+  make_file("Def/Local.RL");
+  setenv("QUORVA_DRIVE_B", (fs::path(dir.path()) / "drive-b").c_str(), 1);
+  EXPECT_EQ(platform::resolve_name("B:\\DEF\\r.rl"), fs::path(dir.path()) / "drive-b/Def/R.RL");
+  EXPECT_EQ(platform::resolve_name("b:DEF\\R.RL"), fs::path(dir.path()) / "drive-b/Def/R.RL");
+  unsetenv("QUORVA_DRIVE_B");
+  EXPECT_EQ(platform::resolve_name("B:DEF\\LOCAL.RL"), fs::path("Def/Local.RL"));
+  EXPECT_EQ(platform::resolve_name("C:\\"), fs::path("/"));
+}
+
+TEST(DosWildcard, MatchesNameAndExtensionSeparately) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.RL", "A.RL", true},          {"*.RL", "ARL", false},
+      {"*.RL", "REPORT1.rl", true},    {"*.RL", "A.RLX", false},
+      {"*.*", "ARL", true},            {"*.*", "A.RL", true},
+      {"*", "ARL", true},              {"*", "A.RL", false},
+      {"A?C.*", "ABC.PD", true},       {"A?C.*", "AC.PD", false},
+      {"AB?.RL", "AB.RL", true},       {"?.RL", "AB.RL", false},
+      {"R*X.RL", "RABC.RL", true},     {"*.R", "A.RL", false},
+      {"*.R?", "A.R", true},           {"????????.???", "ABCDEFGH.XYZ", true},
+      {"REPORT1.RD", "report1.rd", true}, {"REPORT1.RD", "REPORT2.RD", false},
+      {"BMF.$$$", "bmf.$$$", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::dos_wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
+  }
+}
+
+TEST(FamilyName, OneToEightThenUpToThree) {
+  for (const char* good : {"A", "REPORT12", "report1.rl", "X.A", "SYS1.SY", "RESERVED."})
+    EXPECT_TRUE(platform::is_family_name(good)) << good;
+  for (const char* bad : {"", ".RL", "REPORT123.RL", "A.RLXX", "A-B.RL", "A.B.C", "bmf.$$$", "A B.RL"})
+    EXPECT_FALSE(platform::is_family_name(bad)) << bad;
+}
+
+TEST(FindFiles, ListsValidNormalFilesOncePerNameSorted) {
+  testing_support::TempDir dir;
+  for (const char* name : {"B.RL", "a.rl", "A.RL", "e.Rl", "ARL", "TOOLONGNAME.RL", "bad-name.RL",
+                           "C.RLXX", ".H.RL", "D.RD"})
+    make_file(fs::path("def") / name);
+  fs::create_directory("def/DIR.RL");
+  auto found = platform::find_files("DEF\\*.RL");
+  EXPECT_EQ(found, (std::vector<std::string>{"A.RL", "B.RL", "e.Rl"}));
+  EXPECT_EQ(platform::find_files("def/*.*"),
+            (std::vector<std::string>{"A.RL", "ARL", "B.RL", "D.RD", "e.Rl"}));
+  EXPECT_EQ(platform::find_files("def\\b.rl"), (std::vector<std::string>{"B.RL"}));
+}
+
+TEST(FindFiles, CurrentFolderAndAbsentFolder) {
+  testing_support::TempDir dir;
+  make_file("SYS1.SY");
+  make_file("SYS2.sy");
+  EXPECT_EQ(platform::find_files("*.SY"), (std::vector<std::string>{"SYS1.SY", "SYS2.sy"}));
+  EXPECT_TRUE(platform::find_files("NOWHERE\\*.SY").empty());
+  EXPECT_TRUE(platform::find_files("NOWHERE\\").empty());
+}
+
+TEST(FolderPart, KeepsTheFolderAsWritten) {
+  EXPECT_EQ(platform::folder_part("B:\\DEF\\*.RL"), "B:\\DEF\\");
+  EXPECT_EQ(platform::folder_part("B:*.RL"), "B:");
+  EXPECT_EQ(platform::folder_part("def/sub/A.RL"), "def/sub/");
+  EXPECT_EQ(platform::folder_part("*.RL"), "");
+}
+
+using DosStampWords = UtcZone;
+
+TEST_F(DosStampWords, DateAndTimeWords) {
+  auto at = [](int y, unsigned m, unsigned d, int h, int min, int s) {
+    return (sys_days{year{y} / month{m} / day{d}} + hours{h} + minutes{min} + seconds{s})
+        .time_since_epoch()
+        .count();
+  };
+  struct Case {
+    std::int64_t when;
+    std::uint16_t date, time;
+    const char* what;
+  } cases[] = {
+      {at(1990, 3, 1, 0, 0, 0), 10 * 512 + 3 * 32 + 1, 0, "1 March 1990 is 5217"},
+      {at(1990, 3, 1, 14, 37, 47), 5217, 14 * 2048 + 37 * 32 + 23, "seconds halved"},
+      {at(2026, 12, 22, 16, 0, 0), 46 * 512 + 12 * 32 + 22, 32768, "16:00 sets the top bit"},
+      {at(1970, 6, 1, 12, 0, 0), 1 * 32 + 1, 0, "before 1980 clamps to 1 January 1980"},
+      {at(2150, 1, 1, 0, 0, 0), 127 * 512 + 12 * 32 + 31, 23 * 2048 + 59 * 32 + 29, "after 2107 clamps"},
+  };
+  EXPECT_EQ(cases[0].date, 5217);
+  for (const auto& c : cases) {
+    auto stamp = platform::dos_stamp_of(c.when);
+    EXPECT_EQ(stamp.date, c.date) << c.what;
+    EXPECT_EQ(stamp.time, c.time) << c.what;
+    EXPECT_EQ(stamp.seconds, c.when) << c.what;
+  }
+}
+
+TEST_F(DosStampWords, OneSecondLaterIsNewerThoughTheWordsAgree) {
+  testing_support::TempDir dir;
+  make_file("A.RD");
+  make_file("A.PRG");
+  sys_seconds ten = sys_days{year{2024} / 5 / 6} + hours{10};
+  set_mtime("A.RD", ten + seconds{1});
+  set_mtime("A.PRG", ten);
+  auto rd = platform::file_stamp("a.rd"), prg = platform::file_stamp("A.prg");
+  ASSERT_TRUE(rd && prg);
+  EXPECT_EQ(rd->date, prg->date);
+  EXPECT_EQ(rd->time, prg->time);  // the words keep two-second steps
+  EXPECT_EQ(rd->seconds, prg->seconds + 1);
+  EXPECT_FALSE(platform::file_stamp("MISSING.RD"));
+}
+
+TEST(WriteWholeFile, ReplacesTheFileAndLeavesNoTemporary) {
+  testing_support::TempDir dir;
+  make_file("X.RL", "old");
+  fs::permissions("X.RL", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(platform::write_whole_file("x.rl", "new\r\n"));
+  EXPECT_EQ(contents("X.RL"), "new\r\n");
+  EXPECT_EQ(folder_listing("."), std::vector<std::string>{"X.RL"});
+  EXPECT_EQ(fs::status("X.RL").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  ASSERT_TRUE(platform::write_whole_file("New.Txt", std::string("a\0b", 3)));
+  EXPECT_EQ(contents("New.Txt"), std::string("a\0b", 3));
+}
+
+TEST(WriteWholeFile, FailsInAMissingFolder) {
+  testing_support::TempDir dir;
+  int error = 0;
+  EXPECT_FALSE(platform::write_whole_file("NODIR\\X.RL", "data", &error));
+  EXPECT_EQ(error, ENOENT);
+  fs::create_directory("X.RL");
+  EXPECT_FALSE(platform::write_whole_file("X.RL", "data", &error));
+  EXPECT_TRUE(fs::is_directory("X.RL"));
+}
+
+TEST(DeleteFile, DeletesFilesOnly) {
+  testing_support::TempDir dir;
+  make_file("QUORVA1.BAT");
+  fs::create_directory("SUB");
+  EXPECT_TRUE(platform::delete_file("quorva1.bat"));
+  EXPECT_FALSE(fs::exists("QUORVA1.BAT"));
+  EXPECT_FALSE(platform::delete_file("QUORVA1.BAT"));
+  EXPECT_FALSE(platform::delete_file("SUB"));
+  EXPECT_TRUE(fs::exists("SUB"));
+}
+
+TEST(RenameFile, NeverRenamesOverAnotherFile) {
+  testing_support::TempDir dir;
+  make_file("R.BRL", "backup");
+  make_file("R.RL", "current");
+  EXPECT_FALSE(platform::rename_file("r.brl", "R.RL"));
+  EXPECT_EQ(contents("R.RL"), "current");
+  EXPECT_EQ(contents("R.BRL"), "backup");
+  ASSERT_TRUE(platform::delete_file("r.rl"));
+  EXPECT_TRUE(platform::rename_file("r.brl", "r.rl"));
+  EXPECT_EQ(folder_listing("."), std::vector<std::string>{"r.rl"});
+  EXPECT_EQ(contents("r.rl"), "backup");
+  EXPECT_FALSE(platform::rename_file("MISSING.RL", "OTHER.RL"));
+}
+
+TEST(RenameFile, ChangesTheCaseOfAName) {
+  testing_support::TempDir dir;
+  make_file("report.rl", "layout");
+  EXPECT_TRUE(platform::rename_file("REPORT.RL", "REPORT.RL"));
+  EXPECT_EQ(folder_listing("."), std::vector<std::string>{"REPORT.RL"});
+  EXPECT_EQ(contents("REPORT.RL"), "layout");
+}
+
+TEST(CopyFile, KeepsTheSourceTimeAndReplacesTheDestination) {
+  testing_support::TempDir dir;
+  make_file("A.RV", "source bytes");
+  make_file("b.rv", "old destination");
+  sys_seconds when = sys_days{year{1995} / 7 / 14} + hours{9} + seconds{13};
+  set_mtime("A.RV", when);
+  ASSERT_TRUE(platform::copy_file("a.rv", "B.RV"));
+  EXPECT_EQ(contents("b.rv"), "source bytes");
+  EXPECT_EQ(mtime("b.rv"), when);
+  EXPECT_EQ(folder_listing("."), (std::vector<std::string>{"A.RV", "b.rv"}));
+
+  EXPECT_FALSE(platform::copy_file("A.RV", "a.rv"));  // onto itself
+  EXPECT_EQ(contents("A.RV"), "source bytes");
+  EXPECT_FALSE(platform::copy_file("MISSING.RV", "C.RV"));
+  EXPECT_FALSE(fs::exists("C.RV"));
+}
+
+TEST(ReadWholeFile, ReadsBytesOrNothing) {
+  testing_support::TempDir dir;
+  make_file("Bin.Dat", std::string("\0\xff\x1a", 3));
+  EXPECT_EQ(platform::read_whole_file("BIN.DAT"), std::string("\0\xff\x1a", 3));
+  EXPECT_FALSE(platform::read_whole_file("NONE.DAT"));
+}
+
+TEST(SplitTextLines, CrLfWhenPresentElseLf) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+    const char* what;
+  } cases[] = {
+      {"A\r\nB\r\n", {"A", "B"}, "CR LF lines"},
+      {"A\nB", {"A", "B"}, "LF lines, last without ending"},
+      {"\r\r\n", {"\r"}, "a lone CR is part of its line"},
+      {"A\rB\nC\n", {"A\rB", "C"}, "LF file keeps a lone CR"},
+      {"A\r\nB\nC\r\n", {"A", "B\nC"}, "a CR LF file splits on CR LF only"},
+      {"A\r\n\x1a" "B\r\n", {"A"}, "0x1A ends the text"},
+      {"A\r\n\r\nB", {"A", "", "B"}, "empty line kept"},
+      {"", {}, "empty text"},
+      {"\x1a", {}, "only an end mark"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::split_text_lines(c.bytes), c.lines) << c.what;
+}
+
+}  // namespace

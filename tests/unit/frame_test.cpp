@@ -1,0 +1,227 @@
+// The program frame: the start-up sequence with the installation files, the
+// run-time error trap and what the run loop returns, the exit path, the
+// keyed-file error display and the upper-case conversion.
+#include "framework/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/program.h"
+#include "platform/dos_files.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using framework::ProgramEnd;
+
+void install(const std::vector<std::string>& names) {
+  for (const auto& name : names)
+    std::filesystem::copy_file(std::string(QUORVA_SOURCE_DIR) + "/data/" + name, name);
+}
+
+std::string trimmed(const std::string& row) {
+  auto first = row.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return row.substr(first, row.find_last_not_of(' ') - first + 1);
+}
+
+// The text at a row and column of the screen, as long as `expected`.
+std::string text_at(const testing_support::TestMachine& m, int row, int col, const std::string& expected) {
+  return m.row(row).substr(col - 1, expected.size());
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  testing_support::TestMachine tm;
+};
+
+TEST_F(FrameTest, StartUpReadsTheFilesAndSetsCursorAndColours) {
+  install({"TABLE.KYS", "SCREEN.KYS", "FD01"});
+  struct Case {
+    const char* identity;
+    bool mono;
+    std::size_t definitions;  // items read, plus the unused item 0
+    int top, bottom;
+  };
+  for (const Case& c : {Case{"VESKAR", false, 111, 6, 7}, Case{"VOLTRA3", true, 3, 11, 12},
+                        Case{"VANDOR", false, 0, 6, 7}}) {
+    SCOPED_TRACE(c.identity);
+    tm.video.monochrome = c.mono;
+    tm.video.cursor_visible = true;
+    framework::Program p(tm.machine);
+    framework::start_up(p, c.identity);
+    EXPECT_EQ(p.identity, c.identity);
+    EXPECT_EQ(p.keys.item(15), "\r");
+    EXPECT_EQ(p.key_definitions.items.size(), c.definitions);
+    EXPECT_EQ(p.config.default_system, "DEMO");
+    EXPECT_EQ(tm.video.cursor_top, c.top);
+    EXPECT_EQ(tm.video.cursor_bottom, c.bottom);
+    EXPECT_FALSE(tm.video.cursor_visible);
+    // The installation FD01 asks for 7 on 1, for both colour pairs.
+    EXPECT_EQ(p.screen.attribute, 1 * 16 + 7);
+    EXPECT_EQ(p.screen.second_foreground, 7);
+    EXPECT_EQ(p.screen.second_background, 1);
+  }
+}
+
+TEST_F(FrameTest, VandorNeedsNoKeyDefinitionFile) {
+  install({"TABLE.KYS", "FD01"});
+  framework::Program p(tm.machine);
+  EXPECT_NO_THROW(framework::start_up(p, "VANDOR"));
+}
+
+TEST_F(FrameTest, AMissingStartUpFileGoesThroughTheErrorWindowInWhiteOnBlack) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* description;
+  };
+  for (const Case& c : {Case{{"SCREEN.KYS", "FD01"}, "File not found"},
+                        Case{{"TABLE.KYS", "SCREEN.KYS"}, "File not found"}}) {
+    testing_support::TempDir inner;
+    testing_support::TestMachine m;
+    install(c.files);
+    m.keyboard.type("{Wait 1}x");  // any key but the space bar leaves the window
+    bool body_ran = false;
+    ProgramEnd end = framework::run_program(m.machine, "VESKAR", [&](framework::Program&) { body_ran = true; });
+    EXPECT_FALSE(body_ran);
+    EXPECT_EQ(end.kind, ProgramEnd::Kind::ToSystem);
+    EXPECT_EQ(m.sound.beeps, 3);
+    EXPECT_EQ(text_at(m, 11, 6, c.description), c.description) << m.dump();
+    EXPECT_NE(m.row(9).find(" of program VESKAR"), std::string::npos) << m.dump();
+    EXPECT_EQ(m.attr(11, 6), 7);  // drawn before FD01's colours apply
+  }
+}
+
+TEST_F(FrameTest, AShortKeyDefinitionFileIsInputPastEndOfFile) {
+  install({"TABLE.KYS", "FD01"});
+  std::ofstream("SCREEN.KYS", std::ios::binary) << "\"@\",\"~\"\r\n";
+  tm.keyboard.type("{Wait 1}x");
+  framework::run_program(tm.machine, "VESKAR", [](framework::Program&) {});
+  EXPECT_EQ(text_at(tm, 11, 6, "Input past end of file"), "Input past end of file");
+}
+
+TEST_F(FrameTest, TheTrapShowsTheErrorAndClosesEverything) {
+  install({"TABLE.KYS", "SCREEN.KYS", "FD01"});
+  tm.keyboard.type("{Wait 1}x");
+  ProgramEnd end = framework::run_program(tm.machine, "VOLTRA3", [](framework::Program& p) {
+    ASSERT_EQ(p.files.open(3, "WORK.DAT", platform::FileMode::Output), 0);
+    throw framework::RuntimeError{61, 1250};
+  });
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::ToSystem);
+  EXPECT_EQ(tm.sound.beeps, 3);
+  const std::string line = " The error is in line 1250 of program VOLTRA3";
+  EXPECT_EQ(text_at(tm, 9, 3, line), line);
+  EXPECT_EQ(text_at(tm, 11, 6, "Disk full"), "Disk full");
+  EXPECT_TRUE(tm.engine.open_channels().empty());
+  EXPECT_TRUE(platform::file_exists("WORK.DAT"));  // closed, so it took its name
+}
+
+TEST_F(FrameTest, RunLoopReturnsEndsAndReplacementsAndRestartsInProcess) {
+  install({"TABLE.KYS", "FD01"});
+  int runs = 0;
+  ProgramEnd end = framework::run_program(tm.machine, "VANDOR", [&](framework::Program&) {
+    if (++runs == 1) throw ProgramEnd{ProgramEnd::Kind::Restart, ""};
+  });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::ToSystem);
+
+  end = framework::run_program(tm.machine, "VANDOR", [](framework::Program&) {
+    throw ProgramEnd{ProgramEnd::Kind::Replace, "VESKAR"};
+  });
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::Replace);
+  EXPECT_EQ(end.next, "VESKAR");
+}
+
+TEST_F(FrameTest, ExitPathClosesFilesThenGoesOn) {
+  install({"TABLE.KYS", "SCREEN.KYS", "FD01"});
+  for (const char* identity : {"VANDOR", "VESKAR"}) {
+    SCOPED_TRACE(identity);
+    std::ofstream("bmf.$$$") << "BATCH,MOD\r\n";
+    bool files_closed_first = false;
+    ProgramEnd end = framework::run_program(tm.machine, identity, [&](framework::Program& p) {
+      ASSERT_EQ(p.files.open(4, "KEEP.DAT", platform::FileMode::Random, 10), 0);
+      p.after_exit = [&](framework::Program& q) {
+        files_closed_first = !q.files.is_open(4);
+        throw ProgramEnd{ProgramEnd::Kind::Replace, "VELDA"};
+      };
+    });
+    EXPECT_TRUE(files_closed_first);
+    EXPECT_EQ(end.next, "VELDA");
+    // Only the generator deletes its batch progress file.
+    EXPECT_EQ(platform::file_exists("bmf.$$$"), std::string(identity) != "VANDOR");
+  }
+}
+
+// Notes rows 24 and 25 at the first wait: the fatal stop's question waits
+// out the 4-second rule while the keyed-file error message stands.
+class SnoopClock : public platform::Clock {
+ public:
+  SnoopClock(testing_support::TestMachine& tm) : tm_(tm) {}
+  double time_of_day() override { return tm_.clock.time_of_day(); }
+  double monotonic() override { return tm_.clock.monotonic(); }
+  int year() override { return tm_.clock.year(); }
+  int month() override { return tm_.clock.month(); }
+  int day() override { return tm_.clock.day(); }
+  void wait(double seconds) override {
+    if (row24.empty()) {
+      row24 = trimmed(tm_.row(24));
+      row25 = trimmed(tm_.row(25));
+    }
+    tm_.clock.wait(seconds);
+  }
+  std::string row24, row25;
+
+ private:
+  testing_support::TestMachine& tm_;
+};
+
+TEST_F(FrameTest, KeyedFileErrorDisplayShowsTheStatusThenStops) {
+  install({"TABLE.KYS", "SCREEN.KYS", "FD01"});
+  struct Case {
+    int status;  // 0: an unknown operation code sent through keyed_call
+    const char* text;
+  };
+  for (const Case& c : {Case{27, "ISAM ERROR - File Locked"}, Case{15, "ISAM ERROR -"},
+                        Case{0, "ISAM ERROR - Unknown isam function call"}}) {
+    SCOPED_TRACE(c.text);
+    SnoopClock clock(tm);
+    platform::Machine machine{tm.video, tm.keyboard, clock, tm.sound, tm.shell, tm.engine};
+    framework::Program p(machine);
+    framework::start_up(p, "VESKAR");
+    tm.keyboard.type("{Wait 1}E{Enter}");
+    if (c.status) {
+      EXPECT_THROW(framework::keyed_error_display(p, c.status), ProgramEnd);
+    } else {
+      p.keyed.op = "KS";  // straddles two operation codes
+      EXPECT_THROW(framework::keyed_call(p), ProgramEnd);
+    }
+    EXPECT_EQ(clock.row24, c.text);
+    EXPECT_EQ(clock.row25, "SEEK ADVICE BEFORE PROCEEDING");
+    EXPECT_EQ(tm.keyboard.pending(), 0u);  // E answered "Press E to end program"
+  }
+}
+
+TEST_F(FrameTest, VandorHandsKeyedFileErrorsToItsHandler) {
+  install({"TABLE.KYS", "FD01"});
+  framework::Program p(tm.machine);
+  framework::start_up(p, "VANDOR");
+  std::vector<std::string> handed;
+  p.keyed_error_handler = [&](framework::Program&, const std::string& text) { handed.push_back(text); };
+  framework::keyed_error_display(p, 27);
+  p.keyed.op = "KS";
+  EXPECT_EQ(framework::keyed_call(p), 51);  // counts as not found
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[0], "ISAM ERROR - File Locked IN PROGRAM VANDOR");
+  EXPECT_EQ(handed[1], "ISAM ERROR - Unknown isam function call IN PROGRAM VANDOR");
+}
+
+TEST(UpperCase, OnlyAToZChange) {
+  EXPECT_EQ(framework::upper_case("abc xyz 09 AZ {}`"), "ABC XYZ 09 AZ {}`");
+  EXPECT_EQ(framework::upper_case("\x84\xe4z"), "\x84\xe4Z");  // other bytes unchanged
+  EXPECT_EQ(framework::upper_case(""), "");
+}
+
+}  // namespace

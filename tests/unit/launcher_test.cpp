@@ -1,0 +1,348 @@
+// The launcher: the lines of "QUORVA1.BAT" it carries out or refuses, the
+// session loop over a recording program starter, and `quorva init` with and
+// without the demo definitions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/dos_files.h"
+#include "platform/keyed_engine.h"
+#include "tests/support/test_machine.h"
+#include "tools/quorva_launcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tools::LauncherCommand;
+using Kind = LauncherCommand::Kind;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// ------------------------------------------------------------ command lines
+
+struct LineCase {
+  const char* line;
+  Kind kind;
+  std::vector<std::string> arguments;
+};
+
+TEST(LauncherCommandLine, AcceptsTheClosingProcedureAndKestrunWithFiveArguments) {
+  const LineCase cases[] = {
+      {"QUORVA3", Kind::EndSession, {}},
+      {"kestrun N B: SALES Y PLINK86", Kind::Kestrun, {"N", "B:", "SALES", "Y", "PLINK86"}},
+      // An empty definition directory leaves two blanks in a row.
+      {"kestrun N  SALES Y PLINK86", Kind::Kestrun, {"N", "", "SALES", "Y", "PLINK86"}},
+      {"kestrun N B:\\DEV\\ SALES Y PLINK86", Kind::Kestrun,
+       {"N", "B:\\DEV\\", "SALES", "Y", "PLINK86"}},
+  };
+  for (const auto& c : cases) {
+    LauncherCommand got = tools::parse_command_line(c.line);
+    EXPECT_EQ(got.kind, c.kind) << c.line << ": " << got.message;
+    EXPECT_EQ(got.arguments, c.arguments) << c.line;
+  }
+}
+
+TEST(LauncherCommandLine, RefusesEverythingElseWithAMessage) {
+  const char* refused[] = {
+      "",
+      "quorva3",
+      "QUORVA3 ",
+      "QUORVA3 now",
+      "kestrun N B: SALES Y",              // four arguments
+      "kestrun N B: SALES Y PLINK86 X",    // six
+      "kestrun N B: SALES Y PLINK86 ",     // a trailing blank is a sixth, empty one
+      "kestrun  N B: SALES Y PLINK86",     // a leading blank shifts every argument
+      "kestrun N B:\tX SALES Y PLINK86",   // control character inside an argument
+      "KESTRUN N B: SALES Y PLINK86",
+      "del *.*",
+      "kestrun;rm N B: SALES Y PLINK86",
+  };
+  for (const char* line : refused) {
+    LauncherCommand got = tools::parse_command_line(line);
+    EXPECT_EQ(got.kind, Kind::Refused) << "[" << line << "]";
+    EXPECT_FALSE(got.message.empty()) << line;
+    EXPECT_TRUE(got.arguments.empty()) << line;
+  }
+}
+
+TEST(LauncherCommandFile, TakesExactlyOneLine) {
+  EXPECT_EQ(tools::parse_command_file("QUORVA3\r\n").kind, Kind::EndSession);
+  EXPECT_EQ(tools::parse_command_file("QUORVA3\n").kind, Kind::EndSession);
+  EXPECT_EQ(tools::parse_command_file("QUORVA3").kind, Kind::EndSession);
+  EXPECT_EQ(tools::parse_command_file("QUORVA3\r\n\x1A").kind, Kind::EndSession);
+  EXPECT_EQ(tools::parse_command_file("kestrun N  SALES Y PLINK86\r\n").kind, Kind::Kestrun);
+
+  EXPECT_EQ(tools::parse_command_file("").kind, Kind::Refused);
+  EXPECT_EQ(tools::parse_command_file("\r\n").kind, Kind::Refused);
+  EXPECT_EQ(tools::parse_command_file("QUORVA3\r\nkestrun N  SALES Y PLINK86\r\n").kind,
+            Kind::Refused);
+  EXPECT_EQ(tools::parse_command_file("\r\nQUORVA3\r\n").kind, Kind::Refused);
+}
+
+// ------------------------------------------------------------ session loop
+
+// Records every start; a start of VANDOR leaves the next scripted command
+// file (or none) as the real program would.
+class RecordingStarter : public tools::ProgramStarter {
+ public:
+  std::vector<std::string> absent;         // programs that are not on the disk
+  std::vector<std::optional<std::string>> vandor_leaves;  // per VANDOR run
+  std::vector<std::pair<std::string, std::vector<std::string>>> started;
+  std::vector<bool> command_file_at_start;
+
+  std::optional<int> run(const std::string& program,
+                         const std::vector<std::string>& arguments) override {
+    for (const auto& a : absent) {
+      if (a == program) return std::nullopt;
+    }
+    started.emplace_back(program, arguments);
+    command_file_at_start.push_back(platform::file_exists("QUORVA1.BAT"));
+    if (program == "VANDOR") {
+      EXPECT_LT(vandor_runs_, vandor_leaves.size()) << "VANDOR started more often than scripted";
+      if (vandor_runs_ < vandor_leaves.size() && vandor_leaves[vandor_runs_])
+        write_file("QUORVA1.BAT", *vandor_leaves[vandor_runs_]);
+      ++vandor_runs_;
+    }
+    return 0;
+  }
+
+ private:
+  std::size_t vandor_runs_ = 0;
+};
+
+class LauncherSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"FD01", "TABLE.KYS", "SCREEN.KYS", "FD01A", "RESERVED"})
+      write_file(name, "x");
+  }
+  testing_support::TempDir dir;
+  RecordingStarter starter;
+  std::ostringstream out;
+};
+
+TEST_F(LauncherSession, EndsWhenVandorLeavesTheClosingProcedure) {
+  starter.vandor_leaves = {"QUORVA3\r\n"};
+  EXPECT_EQ(tools::run_session(starter, out), 0) << out.str();
+  ASSERT_EQ(starter.started.size(), 1u);
+  EXPECT_EQ(starter.started[0].first, "VANDOR");
+  EXPECT_TRUE(starter.started[0].second.empty());
+  EXPECT_FALSE(platform::file_exists("QUORVA1.BAT"));
+}
+
+TEST_F(LauncherSession, RunsKestrunWithItsArgumentsThenVandorAfresh) {
+  starter.vandor_leaves = {"kestrun N  SALES Y PLINK86\r\n", "QUORVA3\r\n"};
+  EXPECT_EQ(tools::run_session(starter, out), 0) << out.str();
+  ASSERT_EQ(starter.started.size(), 3u);
+  EXPECT_EQ(starter.started[0].first, "VANDOR");
+  EXPECT_EQ(starter.started[1].first, "kestrun");
+  EXPECT_EQ(starter.started[1].second, (std::vector<std::string>{"N", "", "SALES", "Y", "PLINK86"}));
+  // The command file is gone before the command runs, so it can never run twice.
+  EXPECT_FALSE(starter.command_file_at_start[1]);
+  EXPECT_EQ(starter.started[2].first, "VANDOR");
+  EXPECT_FALSE(starter.command_file_at_start[2]);
+}
+
+TEST_F(LauncherSession, EndsWhenNoCommandFileIsLeft) {
+  write_file("QUORVA1.BAT", "kestrun N  OLD Y PLINK86\r\n");  // left by an earlier session
+  starter.vandor_leaves = {std::nullopt};  // e.g. ended by the interrupt key
+  EXPECT_EQ(tools::run_session(starter, out), 0) << out.str();
+  ASSERT_EQ(starter.started.size(), 1u);
+  EXPECT_FALSE(starter.command_file_at_start[0]);
+}
+
+TEST_F(LauncherSession, AnUnknownLineEndsTheSessionWithAMessage) {
+  starter.vandor_leaves = {"del *.*\r\n"};
+  EXPECT_EQ(tools::run_session(starter, out), 1);
+  EXPECT_EQ(starter.started.size(), 1u);
+  EXPECT_NE(out.str().find("unknown command"), std::string::npos) << out.str();
+  EXPECT_FALSE(platform::file_exists("QUORVA1.BAT"));
+}
+
+TEST_F(LauncherSession, AnAbsentProgramEndsTheSessionWithAMessage) {
+  starter.absent = {"kestrun"};
+  starter.vandor_leaves = {"kestrun N  SALES Y PLINK86\r\n"};
+  EXPECT_EQ(tools::run_session(starter, out), 1);
+  EXPECT_NE(out.str().find("kestrun not found"), std::string::npos) << out.str();
+
+  RecordingStarter no_vandor;
+  no_vandor.absent = {"VANDOR"};
+  std::ostringstream out2;
+  EXPECT_EQ(tools::run_session(no_vandor, out2), 1);
+  EXPECT_NE(out2.str().find("VANDOR not found"), std::string::npos) << out2.str();
+}
+
+TEST_F(LauncherSession, RefusesAFolderThatIsNoQuorvaDisk) {
+  fs::remove("FD01A");
+  EXPECT_EQ(tools::run_session(starter, out), 2);
+  EXPECT_TRUE(starter.started.empty());
+  EXPECT_NE(out.str().find("FD01A"), std::string::npos) << out.str();
+}
+
+// ------------------------------------------------------------ init
+
+// Counts the keys of a keyed file and returns them in order.
+std::vector<std::string> keys_of(platform::KeyedEngine& engine, const std::string& file,
+                                 int* key_length = nullptr) {
+  platform::EngineRequest r;
+  r.filename = file;
+  r.channel = 1;
+  r.function = platform::kFnOpen;
+  engine.call(r);
+  EXPECT_EQ(r.error_code, 0) << file;
+  if (key_length) *key_length = r.key_length;
+  std::vector<std::string> keys;
+  r.function = platform::kFnFindGreaterOrEqual;
+  r.key_in.assign(platform::kKeyFieldLength, '\0');
+  for (engine.call(r); r.error_code == 0; engine.call(r)) {
+    keys.push_back(r.key_out.substr(0, r.key_length));
+    r.function = platform::kFnFindNext;
+  }
+  platform::EngineRequest close;
+  close.function = platform::kFnCloseAll;
+  engine.call(close);
+  return keys;
+}
+
+std::string padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), '\0'); }
+
+TEST(LauncherInit, CopiesTheDefaultFilesAndBuildsTheReservedWordFile) {
+  testing_support::TempDir dir;
+  const fs::path data = fs::path(dir.path()) / "data";
+  fs::create_directories(data);
+  const std::map<std::string, std::string> defaults = {
+      {"TABLE.KYS", "table\r\n"}, {"SCREEN.KYS", "screen\r\n"}, {"FD01", "fd01\r\n"},
+      {"FD01A", "fd01a\r\n"}};
+  for (const auto& [name, bytes] : defaults) write_file(data / name, bytes);
+  write_file(data / "RESERVED.txt", "# words\r\nDATE\r\nrecno\r\n\r\nNAME\r\n");
+
+  std::ostringstream out;
+  const fs::path disk = fs::path(dir.path()) / "disk";
+  ASSERT_EQ(tools::init_disk(disk, false, {data, data}, out), 0) << out.str();
+  for (const auto& [name, bytes] : defaults) EXPECT_EQ(read_file(disk / name), bytes) << name;
+  EXPECT_TRUE(tools::is_quorva_disk(disk, nullptr));
+
+  platform::KeyedEngine engine;
+  int key_length = 0;
+  auto keys = keys_of(engine, (disk / "RESERVED.").string(), &key_length);
+  EXPECT_EQ(key_length, 10);
+  EXPECT_EQ(keys, (std::vector<std::string>{padded("DATE", 10), padded("NAME", 10),
+                                            padded("RECNO", 10)}));
+
+  // A second init never overwrites a disk.
+  std::ostringstream again;
+  EXPECT_NE(tools::init_disk(disk, false, {data, data}, again), 0);
+  EXPECT_NE(again.str().find("already holds"), std::string::npos) << again.str();
+}
+
+TEST(LauncherInit, RefusesReservedWordsThatCannotBeKeys) {
+  std::string error;
+  EXPECT_FALSE(tools::reserved_words("ELEVENCHARS\r\n", error));
+  EXPECT_FALSE(tools::reserved_words("TWO WORDS\r\n", error));
+  auto ok = tools::reserved_words("  TENCHARSXX  \r\n", error);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(*ok, (std::vector<std::string>{"TENCHARSXX"}));
+}
+
+// The demo disk from the source tree: every keyed file of the manifest opens
+// with all the keys of its dump, and the entries have the documented bytes.
+TEST(LauncherInit, DemoDiskHoldsEveryKeyOfItsDumps) {
+  testing_support::TempDir dir;
+  const fs::path source = QUORVA_SOURCE_DIR;
+  const tools::InstallFolders from{source / "data", source / "demo"};
+  const fs::path disk = fs::path(dir.path()) / "disk";
+  std::ostringstream out;
+  ASSERT_EQ(tools::init_disk(disk, true, from, out), 0) << out.str();
+  ASSERT_TRUE(tools::is_quorva_disk(disk, nullptr));
+
+  platform::KeyedEngine engine;
+  std::istringstream manifest(read_file(from.demo / "disk.txt"));
+  int keyed_files = 0;
+  std::map<std::string, std::vector<std::string>> loaded;
+  for (std::string line; std::getline(manifest, line);) {
+    std::istringstream words(line);
+    std::string kind, name;
+    int key_length = 0;
+    words >> kind >> name >> key_length;
+    if (kind == "copy") EXPECT_TRUE(fs::exists(disk / name)) << name;
+    if (kind != "keyed") continue;
+    ++keyed_files;
+    std::istringstream dump(read_file(from.demo / (name + ".dump")));
+    std::size_t lines = 0;
+    for (std::string l; std::getline(dump, l);) lines += !l.empty();
+    int opened_length = 0;
+    loaded[name] = keys_of(engine, (disk / name).string(), &opened_length);
+    EXPECT_EQ(opened_length, key_length) << name;
+    EXPECT_EQ(loaded[name].size(), lines) << name;
+  }
+  EXPECT_GE(keyed_files, 4);
+
+  // The system definition: its header first, then databases, fields, cross
+  // references and index definitions.
+  const auto& sy = loaded["DEMO.SY"];
+  ASSERT_FALSE(sy.empty());
+  EXPECT_EQ(sy.front().substr(0, 1), "A");
+  int fields = 0;
+  std::map<std::string, int> types;
+  for (const auto& k : sy) {
+    if (k[0] != 'C') continue;
+    ++fields;
+    types[k.substr(46, 2)]++;
+    // A field entry is "C", name 10, file 10, description 25, type 2, width,
+    // decimals, justify, fill, array flag, elements (int16), layout width, suffix.
+    const std::string type = k.substr(46, 2);
+    const int width = static_cast<unsigned char>(k[48]);
+    const int decimals = static_cast<unsigned char>(k[49]);
+    const char suffix = k[56];
+    if (type == "NU")
+      EXPECT_EQ(suffix, width < 5 && decimals == 0 ? '%' : width < 7 ? '!' : '#') << k.substr(1, 10);
+    else if (type == "DA")
+      EXPECT_TRUE(suffix == '!' && width == 8 && k[55] == 8) << k.substr(1, 10);
+    else
+      EXPECT_EQ(suffix, '$') << k.substr(1, 10);
+    if (type == "LG") EXPECT_EQ(width, 1);
+    EXPECT_TRUE(k[52] == 'Y' || k[52] == 'N');
+    const int elements = static_cast<unsigned char>(k[53]) | static_cast<unsigned char>(k[54]) << 8;
+    EXPECT_EQ(k[52] == 'Y', elements > 0) << k.substr(1, 10);
+  }
+  EXPECT_GE(fields, 40);
+  for (const char* t : {"AN", "NA", "AO", "NU", "DA", "CA", "MO", "LG"}) EXPECT_GT(types[t], 0) << t;
+  const std::string balance = padded("CBALANCE", 11) + padded("CUSTOMER", 10);
+  bool found = false;
+  for (const auto& k : sy) {
+    if (k.compare(0, 21, balance) != 0) continue;
+    found = true;
+    EXPECT_EQ(k.substr(46, 2), "NU");
+    EXPECT_EQ(k[48], 10);
+    EXPECT_EQ(k[49], 2);
+    EXPECT_EQ(k[56], '#');
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(LauncherMain, ReportsVersionAndUsage) {
+  RecordingStarter starter;
+  std::ostringstream out, err;
+  EXPECT_EQ(tools::quorva_main({"--version"}, "quorva", starter, out, err), 0);
+  EXPECT_EQ(out.str(), "quorva 0.1.0\n");
+  out.str("");
+  EXPECT_EQ(tools::quorva_main({"--help"}, "quorva", starter, out, err), 0);
+  EXPECT_NE(out.str().find("quorva init DIR"), std::string::npos);
+  EXPECT_EQ(tools::quorva_main({"frobnicate"}, "quorva", starter, out, err), 2);
+  EXPECT_EQ(tools::quorva_main({"init"}, "quorva", starter, out, err), 2);
+  EXPECT_TRUE(starter.started.empty());
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The dump format of keyed files and the `tkam` commands built on it. Keys
+// of a "D" file are dumped without their duplicate suffix, in key order, so
+// loading a dump adds the duplicates again in the same order.
+#include "tools/key_dump.h"
+
+#include <ostream>
+#include <vector>
+
+#include "framework/keyed_request.h"
+#include "platform/dos_files.h"
+
+namespace tools {
+namespace {
+
+constexpr int kToolChannel = 1;
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Parses a decimal 16-bit record number.
+std::optional<int> parse_record(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  if (i == text.size() || text.size() - i > 5) return std::nullopt;
+  int value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (negative) value = -value;
+  if (value < -32768 || value > 32767) return std::nullopt;
+  return value;
+}
+
+std::string status_message(int status) {
+  return std::string(framework::engine_status_text(status)) + " (status " + std::to_string(status) + ")";
+}
+
+// Opens `file` on the tool's channel; on failure says why and returns false.
+bool open_file(platform::KeyedEngine& engine, const std::string& file, platform::EngineRequest& r,
+               std::ostream& err) {
+  r.filename = file;
+  r.channel = kToolChannel;
+  r.function = platform::kFnOpen;
+  engine.call(r);
+  if (r.error_code == platform::kStatusOk) return true;
+  if (r.error_code == platform::kStatusNotKeyedFile) {
+    err << "tkam: " << file << ": not a keyed file\n";
+  } else {
+    err << "tkam: " << file << ": cannot open: " << status_message(r.error_code) << "\n";
+  }
+  return false;
+}
+
+void close_file(platform::KeyedEngine& engine) {
+  platform::EngineRequest r;
+  r.function = platform::kFnCloseAll;
+  engine.call(r);
+}
+
+// The part of a stored key that a dump shows: without the duplicate suffix.
+std::string_view user_part(const platform::EngineRequest& r) {
+  std::size_t n = static_cast<std::size_t>(r.key_length);
+  if (r.duplicate_flag == 'D') n -= platform::kDuplicateSuffixLength;
+  return std::string_view(r.key_out).substr(0, n);
+}
+
+}  // namespace
+
+std::string format_dump_line(std::string_view key, int record) {
+  std::size_t n = key.find_last_not_of('\0');
+  n = n == std::string_view::npos ? 0 : n + 1;
+  std::string line;
+  line.reserve(n * 2 + 8);
+  if (n == 0) line = "\\x00";
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(key[i]);
+    if (c == '\\') {
+      line += "\\\\";
+    } else if (c >= 0x20 && c <= 0x7E) {
+      line += static_cast<char>(c);
+    } else {
+      line += "\\x";
+      line += kHex[c >> 4];
+      line += kHex[c & 0xF];
+    }
+  }
+  if (record != 1) line += "\t" + std::to_string(record);
+  return line;
+}
+
+std::optional<DumpEntry> parse_dump_line(std::string_view line, std::string& error) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty()) {
+    error = "empty line";
+    return std::nullopt;
+  }
+  DumpEntry entry;
+  std::size_t tab = line.find('\t');
+  std::string_view key = line.substr(0, tab);
+  if (tab != std::string_view::npos) {
+    std::optional<int> record = parse_record(line.substr(tab + 1));
+    if (!record) {
+      error = "record number is not a number from -32768 to 32767";
+      return std::nullopt;
+    }
+    entry.record = *record;
+  }
+  if (key.empty()) {
+    error = "no key before the TAB";
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(key[i]);
+    if (c == '\\') {
+      if (i + 1 < key.size() && key[i + 1] == '\\') {
+        entry.key += '\\';
+        i += 1;
+        continue;
+      }
+      if (i + 3 < key.size() && key[i + 1] == 'x') {
+        int high = hex_value(key[i + 2]);
+        int low = hex_value(key[i + 3]);
+        if (high >= 0 && low >= 0) {
+          entry.key += static_cast<char>(high * 16 + low);
+          i += 3;
+          continue;
+        }
+      }
+      error = "bad escape at column " + std::to_string(i + 1) + " (use \\\\ or \\xHH)";
+      return std::nullopt;
+    }
+    if (c < 0x20 || c > 0x7E) {
+      error = "byte " + std::to_string(c) + " at column " + std::to_string(i + 1) +
+              " must be written \\xHH";
+      return std::nullopt;
+    }
+    entry.key += static_cast<char>(c);
+  }
+  return entry;
+}
+
+int create_keyed_file(platform::KeyedEngine& engine, const std::string& file, int key_length,
+                      char duplicate_flag, std::ostream& err) {
+  if (platform::file_exists(file)) {
+    err << "tkam: " << file << ": already exists\n";
+    return 1;
+  }
+  platform::EngineRequest r;
+  r.filename = file;
+  r.channel = kToolChannel;
+  r.function = platform::kFnCreate;
+  r.key_length = static_cast<std::int16_t>(key_length);
+  r.duplicate_flag = duplicate_flag;
+  engine.call(r);
+  close_file(engine);
+  if (r.error_code == platform::kStatusOk) return 0;
+  err << "tkam: " << file << ": cannot create: " << status_message(r.error_code) << "\n";
+  return 1;
+}
+
+int load_dump(platform::KeyedEngine& engine, const std::string& file, std::string_view dump,
+              std::ostream& err) {
+  platform::EngineRequest r;
+  if (!open_file(engine, file, r, err)) return 1;
+  int limit = r.key_length - (r.duplicate_flag == 'D' ? platform::kDuplicateSuffixLength : 0);
+
+  // Every line is checked before the first key is added.
+  std::vector<DumpEntry> entries;
+  std::size_t start = 0;
+  for (int number = 1; start < dump.size(); ++number) {
+    std::size_t end = dump.find('\n', start);
+    if (end == std::string_view::npos) end = dump.size();
+    std::string error;
+    std::optional<DumpEntry> entry = parse_dump_line(dump.substr(start, end - start), error);
+    if (entry && static_cast<int>(entry->key.size()) > limit) {
+      error = "key of " + std::to_string(entry->key.size()) + " bytes is longer than " +
+              std::to_string(limit);
+      entry.reset();
+    }
+    if (!entry) {
+      err << "tkam: " << file << ": line " << number << ": " << error << "\n";
+      close_file(engine);
+      return 1;
+    }
+    entries.push_back(std::move(*entry));
+    start = end + 1;
+  }
+
+  int status = engine.begin_batch(kToolChannel);
+  for (std::size_t i = 0; status == platform::kStatusOk && i < entries.size(); ++i) {
+    r.function = platform::kFnAddKey;
+    r.key_in = entries[i].key;
+    r.key_in.resize(platform::kKeyFieldLength, '\0');
+    r.record_in = static_cast<std::int16_t>(entries[i].record);
+    engine.call(r);
+    if (r.error_code == platform::kStatusKeyAlreadyOnFile) {
+      err << "tkam: " << file << ": line " << i + 1 << ": key already on file\n";
+      engine.rollback_batch(kToolChannel);
+      close_file(engine);
+      return 1;
+    }
+    status = r.error_code;
+  }
+  if (status == platform::kStatusOk) status = engine.commit_batch(kToolChannel);
+  if (status != platform::kStatusOk) {
+    engine.rollback_batch(kToolChannel);
+    err << "tkam: " << file << ": nothing loaded: " << status_message(status) << "\n";
+  }
+  close_file(engine);
+  return status == platform::kStatusOk ? 0 : 1;
+}
+
+int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out,
+               std::ostream& err) {
+  platform::EngineRequest r;
+  if (!open_file(engine, file, r, err)) return 1;
+  r.function = platform::kFnFindFirst;
+  for (engine.call(r); r.error_code == platform::kStatusOk; engine.call(r)) {
+    out << format_dump_line(user_part(r), r.record_out) << '\n';
+    r.function = platform::kFnFindNext;
+  }
+  int status = r.error_code;
+  close_file(engine);
+  if (status == platform::kStatusKeyNotFound) return 0;
+  err << "tkam: " << file << ": " << status_message(status) << "\n";
+  return 1;
+}
+
+int show_info(platform::KeyedEngine& engine, const std::string& file, std::ostream& out,
+              std::ostream& err) {
+  platform::EngineRequest r;
+  if (!open_file(engine, file, r, err)) return 1;
+  long count = 0;
+  r.function = platform::kFnFindFirst;
+  for (engine.call(r); r.error_code == platform::kStatusOk; engine.call(r)) {
+    ++count;
+    r.function = platform::kFnFindNext;
+  }
+  int status = r.error_code;
+  close_file(engine);
+  if (status != platform::kStatusKeyNotFound) {
+    err << "tkam: " << file << ": " << status_message(status) << "\n";
+    return 1;
+  }
+  out << "key length: " << r.key_length << "\n"
+      << "duplicate flag: " << r.duplicate_flag << "\n"
+      << "keys: " << count << "\n";
+  return 0;
+}
+
+}  // namespace tools
