@@ -22,6 +22,7 @@ constexpr std::string_view kProductBanner = " QUORVA\xFA" "DB ";
 constexpr std::string_view kProgramLoading = "Program loading";
 constexpr std::string_view kNotOnDisk = "Selection not found on current QUORVA disk";
 
+constexpr double kEndSessionLocation = 1710;  // where a failed write is reported
 constexpr int kClockRow = 2, kClockCol = 72;
 constexpr int kBarWidth = 34;  // the menu bar: a blank and the option text
 
@@ -98,7 +99,7 @@ std::string menu_title_line(std::string_view installation_title) {
 void write_end_session_file() {
   int error = 0;
   if (!platform::write_whole_file(kEndSessionFile, kEndSessionLine, &error))
-    throw RuntimeError{basic_error_of(error), 0};
+    throw RuntimeError{basic_error_of(error), kEndSessionLocation};
 }
 
 void prepare_main_menu(Program& p) {
@@ -131,7 +132,8 @@ void prepare_main_menu(Program& p) {
 
 void show_menu_option(Program& p, int option, bool highlighted) {
   const MenuOption& o = kOptions.at(option - 1);
-  std::string bar = " " + std::string(o.text);
+  std::string bar(1, ' ');
+  bar += o.text;
   bar.resize(kBarWidth, ' ');
   Screen& s = p.screen;
   if (highlighted) s.COLREVERSE();

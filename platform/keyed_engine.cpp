@@ -182,7 +182,9 @@ struct KeyedEngine::Impl {
     if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
     if (version != kLayoutVersion) return kStatusCorruptHeader;
     Statement meta;
-    if (!meta.prepare(channel.db, "SELECT kind, keylen FROM meta")) return kStatusCorruptHeader;
+    if (!meta.prepare(channel.db, "SELECT kind, keylen FROM meta")) {
+      return is_lock_error(sqlite3_errcode(channel.db)) ? kStatusFileLocked : kStatusCorruptHeader;
+    }
     std::string kind;
     int key_length = 0;
     rc = meta.fetch(&kind, &key_length);

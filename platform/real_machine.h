@@ -59,7 +59,11 @@ struct RealMachine {
 
   // Closes the files on a termination signal, before the program ends.
   void set_cleanup(std::function<void()> cleanup) { terminal->set_cleanup(std::move(cleanup)); }
-  // Restores the terminal (before replacing the program or ending).
+  // Hands the terminal back before replacing the program by another, and
+  // takes it again if that failed.
+  void suspend() { terminal->suspend(); }
+  void resume() { terminal->resume(); }
+  // Restores the terminal for good (before the program ends).
   void shutdown() { terminal->shutdown(); }
 
   std::unique_ptr<Video> video_storage;

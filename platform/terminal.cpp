@@ -410,16 +410,17 @@ void Terminal::shutdown() {
   Impl& t = *impl_;
   if (!t.active) return;
   t.active = false;
-  if (!t.suspended) {
+  if (t.suspended) {
+    t.suspended = false;  // already handed back, handlers already restored
+  } else {
     t.set_cursor_mode(1);
     wnoutrefresh(stdscr);
     doupdate();
     endwin();
+    if (t.handle_signals) t.restore_signal_handlers();
   }
-  t.suspended = false;
   delscreen(t.screen);
   t.screen = nullptr;
-  else if (t.handle_signals) t.restore_signal_handlers();
   for (int& fd : g_wake_pipe) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -446,7 +447,7 @@ void Terminal::present() { present(*impl_->video); }
 
 void Terminal::present(const Video& video) {
   Impl& t = *impl_;
-  if (!t.active) return;
+  if (!t.active || t.suspended) return;
   check_signals();
   t.video = &video;
   if (t.too_small()) {
@@ -464,14 +465,14 @@ void Terminal::present(const Video& video) {
 
 void Terminal::repaint() {
   Impl& t = *impl_;
-  if (!t.active) return;
+  if (!t.active || t.suspended) return;
   t.shown_valid = false;
   clearok(curscr, TRUE);
 }
 
 std::optional<KeyValue> Terminal::wait_key(double seconds) {
   Impl& t = *impl_;
-  if (!t.active) return std::nullopt;
+  if (!t.active || t.suspended) return std::nullopt;
   present();
   const double deadline = monotonic_seconds() + std::max(seconds, 0.0);
   for (;;) {
@@ -506,16 +507,19 @@ std::optional<KeyValue> Terminal::wait_key(double seconds) {
     const int nfds = g_wake_pipe[0] >= 0 ? 2 : 1;
     poll(fds, nfds, static_cast<int>(std::ceil(std::min(remaining, 3600.0) * 1000.0)));
     drain_wake_pipe();
+    // The terminal went away without a hangup signal: end as on one.
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && g_pending_signal == 0)
+      g_pending_signal = SIGHUP;
   }
 }
 
 void Terminal::beep() {
-  if (impl_->active) ::beep();
+  if (impl_->active && !impl_->suspended) ::beep();
 }
 
 void Terminal::run_shell() {
   Impl& t = *impl_;
-  if (!t.active) return;
+  if (!t.active || t.suspended) return;
   present();
   def_prog_mode();
   endwin();

@@ -71,8 +71,11 @@ std::optional<std::string> read_text(const fs::path& p) {
 class CurrentFolder {
  public:
   explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    entered_ = !ec;
   }
+  bool entered() const { return entered_; }
   ~CurrentFolder() {
     std::error_code ec;
     fs::current_path(previous_, ec);
@@ -80,6 +83,7 @@ class CurrentFolder {
 
  private:
   fs::path previous_;
+  bool entered_ = false;
 };
 
 // The source tree this file was compiled from: tools/ lies directly below it.
@@ -310,6 +314,10 @@ int init_disk(const fs::path& folder, bool demo, const InstallFolders& from, std
     return 1;
   }
   CurrentFolder here(folder);
+  if (!here.entered()) {
+    out << "quorva: cannot enter folder " << folder.string() << "\n";
+    return 1;
+  }
 
   std::vector<std::string_view> names(std::begin(kCopiedFiles), std::end(kCopiedFiles));
   names.push_back(kReservedFile);

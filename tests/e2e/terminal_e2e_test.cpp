@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -111,6 +112,20 @@ TEST_F(TerminalE2E, CommandProcessorRunsAndTheScreenComesBack) {
   EXPECT_EQ(s.capture().find("in-shell-42"), std::string::npos) << s.capture();
   ASSERT_TRUE(s.send_keys({"C-s"}));
   EXPECT_TRUE(s.wait_for("key 2: 13 .")) << s.capture();
+}
+
+TEST_F(TerminalE2E, SuspendHandsBackTheShellModesAndResumeRepaints) {
+  e2e::TmuxSession s(command_, dir_.string());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.wait_for("ready")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"F3"}));
+  ASSERT_TRUE(s.wait_for("key 1: 00 3D .")) << s.capture();
+  expect_frame(s);
+  std::ifstream in(dir_ / "probe_suspended.txt");
+  std::string modes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(modes, "icanon echo ");
+  ASSERT_TRUE(s.send_keys({"C-c"}));  // raw again: Ctrl+C is a character
+  EXPECT_TRUE(s.wait_for("key 2: 03 .")) << s.capture();
 }
 
 TEST_F(TerminalE2E, KeysArriveAsDosKeyValuesAndEscEnds) {

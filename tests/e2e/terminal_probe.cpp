@@ -1,9 +1,12 @@
 // A small program for the terminal's end-to-end test: draws a double box
 // round the whole screen with code page characters, then shows each key it
 // reads as hexadecimal on row 5 until Esc; F2 opens the command processor
-// as the execute key does. On a termination signal its cleanup leaves a file
+// as the execute key does; F3 suspends the terminal, records the terminal
+// modes in "probe_suspended.txt" as another program started in its place
+// would find them, and resumes. On a termination signal its cleanup leaves a file
 // "probe_cleanup.txt" in the current directory.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -65,6 +68,12 @@ int main() {
       put(video, 1, 1, "TO RETURN TO THE PROBE ENTER 'EXIT'");
       terminal->run_shell();
       video = saved;
+    }
+    if (*key == std::string("\0\x3D", 2)) {
+      terminal->suspend();
+      std::system("stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(icanon|echo)' | tr '\\n' ' '"
+                  " > probe_suspended.txt");
+      terminal->resume();
     }
     put(video, 5, 3, std::string(70, ' '));
     put(video, 5, 3, "key " + std::to_string(++count) + ": " + hex(*key) + " .");

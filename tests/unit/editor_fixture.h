@@ -1,11 +1,13 @@
 // A program on the test machine for the field editor and question tests:
-// a key table with the usual PC key codes, and a log of what rows 24 and 25
+// the key table supplied with the system, and a log of what rows 24 and 25
 // showed each time the program read the keyboard or waited, so that timed
 // messages can be checked after they have been cleared again.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,65 +17,18 @@
 
 namespace editor_test {
 
-inline std::string ext(int scan) { return std::string(1, static_cast<char>(scan)); }
-
-// Items as a key table file would give them: an extended key is its scan code.
-inline framework::KeyTable pc_key_table() {
-  using namespace framework;
-  KeyTable t;
-  t.cancel_key_name = "Esc";
-  t.control_key_name = "Ctrl";
-  t.date_order = "E";
-  t.negative_sign = "A";
-  t.message_seconds = 3;
-  auto set = [&](int item, const std::string& v) { t.items[item] = v; };
-  set(kLeftBracket, "[");
-  set(kRightBracket, "]");
-  set(kFillChar, "_");
-  set(kRestore, ext(60));        // F2
-  set(kRestore2, "\x12");        // Ctrl+R
-  set(kHome, ext(71));           // Home
-  set(kHome2, ext(119));         // Ctrl+Home
-  set(kEnd, ext(79));            // End
-  set(kEnd2, ext(79));
-  set(kInsert, ext(82));         // Ins
-  set(kInsert2, ext(82));
-  set(kDeleteToEnd, ext(117));   // Ctrl+End
-  set(kDeleteToEnd2, "\x19");    // Ctrl+Y
-  set(kDeleteChar, ext(83));     // Del
-  set(kDeleteChar2, ext(83));
-  set(kBackspace, "\b");
-  set(kBackspace2, "\b");
-  set(kEscape, "\x1b");
-  set(kUp, ext(72));
-  set(kRight, ext(77));
-  set(kRight2, ext(77));
-  set(kLeft, ext(75));
-  set(kLeft2, ext(75));
-  set(kReturn, "\r");
-  set(kDown, ext(80));
-  set(kExitKey, ext(68));        // F10
-  set(kExitKey2, ext(68));
-  set(kListKey, ext(59));        // F1
-  set(kListKey2, ext(59));
-  set(kFormKey1, ext(73));       // PgUp
-  set(kFormKey2, ext(36));       // Alt+J
-  set(kFirstPosition1, ext(15)); // Shift+Tab
-  set(kFirstPosition2, ext(15));
-  set(kTab1, "\t");
-  set(kTab2, "\t");
-  set(kInterruptKey, ext(67));   // F9
-  set(kExecuteKey, ext(66));     // F8
-  std::string printable;
-  for (int c = 32; c < 127; ++c) printable += static_cast<char>(c);
-  set(kType1Chars, printable);
-  set(kType2Chars, "0123456789");
-  set(kType3Chars, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ");
-  set(kType4Chars, "0123456789.-");
-  set(kType6Chars, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-  set(kRefusedKeys, ext(81));    // PgDn
-  set(kEraseLastKeys, "\x7f");   // Ctrl+Backspace
-  return t;
+// The key table supplied with the system (data/TABLE.KYS): Esc, Return and
+// the cursor keys as usual, F2 the list key, F9 and Alt+J the form keys, F10
+// the exit key, Ctrl+U restore, Ctrl+Y delete to the end, Ctrl+A the
+// first-position key, PgUp and PgDn refused, Backspace and Ctrl+Backspace
+// erase the last character of a full field; sign before the digits, date
+// order E, timed messages 3 seconds.
+inline framework::KeyTable supplied_key_table() {
+  std::ifstream in(std::string(QUORVA_SOURCE_DIR) + "/data/TABLE.KYS", std::ios::binary);
+  EXPECT_TRUE(in) << "data/TABLE.KYS is missing";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return framework::parse_key_table(bytes.str());
 }
 
 // Records the message rows whenever the program polls, reads or waits.
@@ -135,7 +90,7 @@ class LoggingClock : public platform::Clock {
 
 class EditorFixture : public ::testing::Test {
  protected:
-  EditorFixture() { p.keys = pc_key_table(); }
+  EditorFixture() { p.keys = supplied_key_table(); }
 
   void type(const std::string& script) { tm.keyboard.type(script); }
   std::string row(int r) const { return tm.row(r); }

@@ -44,22 +44,27 @@ TEST_F(FieldEditor, KeyRoles) {
       {"delete at the cursor, then typing keeps the rest", kFieldText, 8, "1234", "{Del}9{Enter}", "934"},
       {"delete after the end deletes the last character", kFieldText, 8, "1234", "{End}{Del}{Enter}", "123"},
       {"backspace", kFieldText, 8, "1234", "{End}{BS}{BS}{Enter}", "12"},
+      {"second delete key", kFieldText, 8, "1234", "{Ctrl+G}{Enter}", "234"},
+      {"second backspace key", kFieldText, 8, "1234", "{End}\x7f{Enter}", "123"},
       {"backspace at the start does nothing", kFieldText, 8, "1234", "{BS}9{Enter}", "9234"},
-      {"delete to the end", kFieldText, 8, "1234", "{Right}{Right}{CtrlEnd}{Enter}", "12"},
-      {"delete to the end, second key", kFieldText, 8, "1234", "{Right}{Ctrl+Y}{Enter}", "1"},
+      {"delete to the end", kFieldText, 8, "1234", "{Right}{Right}{Ctrl+Y}{Enter}", "12"},
+      {"delete to the end, second key", kFieldText, 8, "1234", "{Right}{Ctrl+K}{Enter}", "1"},
       {"home", kFieldText, 8, "1234", "{End}{Home}9{Enter}", "9234"},
       {"second home key", kFieldText, 8, "1234", "{End}{CtrlHome}9{Enter}", "9234"},
       {"left", kFieldText, 8, "1234", "{End}{Left}9{Enter}", "1239"},
       {"right stops after the text", kFieldText, 8, "12", "{Right}{Right}{Right}{Right}9{Enter}", "129"},
       {"tab moves 10 right", kFieldText, 20, "abcdefghijklmnop", "{Tab}X{Enter}", "abcdefghijXlmnop"},
+      {"second tab key", kFieldText, 20, "abcdefghijklmnop", "{ShiftTab}X{Enter}", "abcdefghijXlmnop"},
       {"tab beyond the text goes to the start", kFieldText, 20, "abc", "{Tab}X{Enter}", "Xbc"},
       {"insert", kFieldText, 8, "1234", "{Ins}9{Enter}", "91234"},
+      {"second insert key", kFieldText, 8, "1234", "{Ctrl+V}9{Enter}", "91234"},
       {"insert off again", kFieldText, 8, "1234", "{Ins}{Ins}9{Enter}", "9234"},
       {"insert into a full field drops the last character", kFieldText, 4, "1234", "{Ins}9{Enter}", "9123"},
-      {"restore the entry value", kFieldText, 8, "1234", "{Right}5{F2}{Enter}", "1234"},
-      {"after restore typing replaces again", kFieldText, 8, "1234", "{Right}5{Ctrl+R}7{Enter}", "7"},
-      {"first-position key at the start", kFieldText, 8, "1234", "{ShiftTab}7{Enter}", "7234"},
-      {"first-position key elsewhere is refused", kFieldText, 8, "1234", "{Right}{ShiftTab}{Enter}", "1234"},
+      {"restore the entry value", kFieldText, 8, "1234", "{Right}5{Ctrl+U}{Enter}", "1234"},
+      {"after restore typing replaces again", kFieldText, 8, "1234", "{Right}5{F8}7{Enter}", "7"},
+      {"first-position key at the start", kFieldText, 8, "1234", "{Ctrl+A}7{Enter}", "7234"},
+      {"first-position key elsewhere is refused", kFieldText, 8, "1234", "{Right}{Ctrl+A}{Enter}", "1234"},
+      {"second first-position key", kFieldText, 8, "1234", "{CtrlPgDn}7{Enter}", "7234"},
       {"refused key", kFieldText, 8, "1234", "{PgDn}7{Enter}", "7"},
       {"capitals", kFieldCaps, 8, "", "abc-1{Enter}", "ABC-1"},
       {"capitals and digits refuse other characters", kFieldCapsDigits, 8, "", "a-b1{Enter}", "AB1"},
@@ -67,11 +72,11 @@ TEST_F(FieldEditor, KeyRoles) {
       {"digits only", kFieldDigits, 8, "", "1a2{Enter}", "12"},
       {"a typed P never accepts a digits field", kFieldDigits, 8, "", "1P2{Enter}", "12"},
       {"a typed H never escapes", kFieldDigits, 8, "", "1H2{Enter}", "12"},
-      {"a typed < never restores", kFieldDigits, 8, "12", "3<{Enter}", "3"},
+      {"a typed u never acts as Ctrl+End", kFieldDigits, 8, "12", "{Right}u3{Enter}", "13"},
       {"a blank default is kept", kFieldCaps, 1, " ", "{Enter}", " "},
       {"full field: another character is refused", kFieldText, 3, "", "abcd{Enter}", "abc"},
       {"full field: the erase-last key", kFieldText, 3, "", "abc\x7f" "d{Enter}", "abd"},
-      {"erase-last key inside the field is refused", kFieldText, 3, "", "ab\x7f" "c{Enter}", "abc"},
+      {"full field: backspace erases the last character", kFieldText, 3, "", "abc{BS}d{Enter}", "abd"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,12 +88,12 @@ TEST_F(FieldEditor, KeyRoles) {
 }
 
 TEST_F(FieldEditor, RefusedKeysBeep) {
-  edit(kFieldDigits, 8, "", "1P{PgDn}{F1}{Enter}");
+  edit(kFieldDigits, 8, "", "1P{PgDn}{F1}{Enter}");  // F1 has no role
   EXPECT_EQ(beeps(), 3);
 }
 
 TEST_F(FieldEditor, EditedMarkIsSetByEveryEditingKey) {
-  for (const char* key : {"{Del}", "{BS}", "{CtrlEnd}", "{Tab}", "{Ins}", "{Right}", "{End}"}) {
+  for (const char* key : {"{Del}", "{BS}", "{Ctrl+Y}", "{Tab}", "{Ins}", "{Right}", "{End}", "{Home}"}) {
     SCOPED_TRACE(key);
     edit(kFieldText, 8, "1234", std::string(key) + "{Enter}");
     EXPECT_TRUE(p.editor.edited);
@@ -116,11 +121,11 @@ TEST_F(FieldEditor, AcceptDrawsWithoutBrackets) {
 TEST_F(FieldEditor, OverwriteTypingShowsEachCharacter) {
   // The list key leaves the field as it stands on the screen.
   p.editor.list_key = true;
-  FieldResult r = edit(kFieldText, 6, "abcd", "{Right}x{Right}y{F1}");
+  FieldResult r = edit(kFieldText, 6, "abcd", "{Right}x{Right}y{F2}");
   EXPECT_EQ(r.text, "axcy");
   EXPECT_EQ(field(6), "[axcy__]");
   p.editor.list_key = true;
-  r = edit(kFieldText, 6, "abcd", "x{F1}");  // the first-key rule clears the old rest
+  r = edit(kFieldText, 6, "abcd", "x{F2}");  // the first-key rule clears the old rest
   EXPECT_EQ(field(6), "[x_____]");
 }
 
@@ -139,13 +144,13 @@ TEST_F(FieldEditor, LongValuesScrollInTheWindow) {
   const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
   // Width 20, maximum 30: past the last column the window follows the cursor.
   p.editor.list_key = true;
-  edit(kFieldText, 20, "", text.substr(0, 25) + "{F1}", 30);
+  edit(kFieldText, 20, "", text.substr(0, 25) + "{F2}", 30);
   EXPECT_EQ(field(20), "[" + text.substr(6, 19) + "_]");
   EXPECT_EQ(tm.video.cursor_col, kCol + 19);
 
   // At the maximum length the cursor stands on the right bracket.
   p.editor.list_key = true;
-  edit(kFieldText, 20, "", text.substr(0, 30) + "{F1}", 30);
+  edit(kFieldText, 20, "", text.substr(0, 30) + "{F2}", 30);
   EXPECT_EQ(field(20), "[" + text.substr(10, 20) + "]");
   EXPECT_EQ(tm.video.cursor_col, kCol + 20);
 
@@ -159,7 +164,7 @@ TEST_F(FieldEditor, StatementWidthFieldScrollsPastColumn79) {
   std::string text;
   for (int i = 0; i < 90; ++i) text += static_cast<char>('a' + i % 26);
   p.editor.list_key = true;
-  type(text.substr(0, 80) + "{F1}");
+  type(text.substr(0, 80) + "{F2}");
   FieldResult r = edit_field(p, kRow, 2, kFieldText, 79, "", 90);
   EXPECT_EQ(r.text, text.substr(0, 80));
   // The cursor stands in the last column after the 80th character; the
@@ -169,12 +174,12 @@ TEST_F(FieldEditor, StatementWidthFieldScrollsPastColumn79) {
 }
 
 TEST_F(FieldEditor, ListFormAndExitKeysOnlyWhenEnabled) {
-  FieldResult r = edit(kFieldText, 8, "1234", "{F1}{PgUp}{F10}{Enter}");
+  FieldResult r = edit(kFieldText, 8, "1234", "{F2}{F9}{F10}{Enter}");
   EXPECT_FALSE(r.list || r.form_exit || r.exited);
   EXPECT_EQ(beeps(), 3);
 
   p.editor.list_key = true;
-  r = edit(kFieldText, 8, "1234", "{Right}5{F1}");
+  r = edit(kFieldText, 8, "1234", "{Right}5{F2}");
   EXPECT_TRUE(r.list);
   EXPECT_TRUE(p.editor.list_asked);
   EXPECT_FALSE(p.editor.list_key);  // used
@@ -277,6 +282,7 @@ TEST(NumericPicture, PicturesAndHints) {
 
 TEST_F(FieldEditor, NumberIsShownThroughThePicture) {
   p.editor.decimals = 2;
+  p.keys.negative_sign = "A";
   FieldResult r = edit(kFieldNumber, 6, "", "-12.5{Enter}");
   EXPECT_FLOAT_EQ(static_cast<float>(r.number), -12.5f);
   EXPECT_EQ(field(6), " 12.50- ");
@@ -317,7 +323,7 @@ TEST_F(FieldEditor, DateFieldEditsEightDigitsAndShowsTen) {
   EXPECT_EQ(r.number, 999999);
   EXPECT_EQ(beeps(), before + 1);
 
-  r = edit(kFieldDate, 10, "730547", "{Del}{CtrlEnd}{Enter}");
+  r = edit(kFieldDate, 10, "730547", "{Ctrl+Y}{Enter}");
   EXPECT_EQ(r.text, "");
   EXPECT_EQ(r.number, 0);
   EXPECT_EQ(field(10), std::string(12, ' '));
@@ -346,6 +352,7 @@ TEST_F(FieldEditor, DateOrderA) {
 
 TEST_F(FieldEditor, DisplayAndClear) {
   p.editor.decimals = 2;
+  p.keys.negative_sign = "A";
   display_field(p, kRow, kCol, kFieldNumber, 6, " 12.5");
   EXPECT_EQ(field(6), "[12.50 ]");
   display_field(p, kRow, kCol, kFieldDate, 10, " 730547");

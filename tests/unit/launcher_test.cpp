@@ -191,6 +191,20 @@ TEST_F(LauncherSession, RefusesAFolderThatIsNoQuorvaDisk) {
   EXPECT_NE(out.str().find("FD01A"), std::string::npos) << out.str();
 }
 
+// The real starter: a program in the current folder runs with the arguments
+// as its argument list (the empty one kept, nothing read by a shell).
+TEST(LauncherChildStarter, RunsTheProgramWithItsArgumentList) {
+  testing_support::TempDir dir;
+  write_file("kestrun", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > args.txt\nexit 3\n");
+  fs::permissions("kestrun", fs::perms::owner_all);
+  tools::ChildStarter starter;
+  auto status = starter.run("kestrun", {"N", "", "SALES;rm", "Y", "$HOME"});
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 3);
+  EXPECT_EQ(read_file("args.txt"), "5|N||SALES;rm|Y|$HOME|");
+  EXPECT_FALSE(starter.run("VIMBRA", {}));
+}
+
 // ------------------------------------------------------------ init
 
 // Counts the keys of a keyed file and returns them in order.
@@ -330,6 +344,26 @@ TEST(LauncherInit, DemoDiskHoldsEveryKeyOfItsDumps) {
     EXPECT_EQ(k[56], '#');
   }
   EXPECT_TRUE(found);
+
+  // Every program header: "A", the type 1-6, the description at offset 12
+  // and the system name at offset 38, as the generator reads them.
+  for (const auto& [name, keys] : loaded) {
+    if (name.size() < 3 || name.substr(name.size() - 3) != ".PD") continue;
+    ASSERT_FALSE(keys.empty()) << name;
+    const std::string& header = keys.front();
+    EXPECT_EQ(header[0], 'A') << name;
+    EXPECT_TRUE(header[1] >= 1 && header[1] <= 6) << name;
+    EXPECT_NE(header[12], '\0') << name;
+    EXPECT_EQ(header.substr(38, 10), padded("DEMO", 10)) << name;
+  }
+  // The report format's print width 13.3 as an MBF single.
+  bool format = false;
+  for (const auto& k : loaded["CUSTLIST.PD"]) {
+    if (k[0] != 'I') continue;
+    format = true;
+    EXPECT_EQ(k.substr(23, 4), "\xCD\xCC\x54\x84");
+  }
+  EXPECT_TRUE(format);
 }
 
 TEST(LauncherMain, ReportsVersionAndUsage) {

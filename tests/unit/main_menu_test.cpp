@@ -155,7 +155,9 @@ TEST_F(MainMenu, EndSessionLeavesTheClosingProcedure) {
   for (const char* keys : {"x", "X", "{Esc}", "{End}{Enter}", "{CtrlEnd}{Enter}", "{Up}{Enter}"}) {
     fs::remove("QUORVA1.BAT");
     tm.video.cells.fill({'?', 0x1E});
+    ASSERT_EQ(p.files.open(3, "WORK.TXT", platform::FileMode::Output), 0);
     auto end = run(keys);
+    EXPECT_FALSE(p.files.is_open(3)) << keys << ": every file is closed";
     ASSERT_TRUE(end) << keys;
     EXPECT_EQ(end->kind, ProgramEnd::Kind::ToSystem) << keys;
     EXPECT_EQ(read_file("QUORVA1.BAT"), "QUORVA3\r\n") << keys;
@@ -167,8 +169,8 @@ TEST_F(MainMenu, EndSessionLeavesTheClosingProcedure) {
 
 TEST_F(MainMenu, KeysThatChooseNothingLeaveTheMenuWaiting) {
   // "Z" and "1" begin no option; extended keys never act as the letter of
-  // their scan code (F1 is 0+";", Alt+E is 0+18, PgDn is 0+"Q").
-  EXPECT_FALSE(run("Z1{F1}{Alt+E}{PgDn}"));
+  // their scan code (F7 is 0+"A", F10 0+"D", PgUp 0+"I"; Alt+E is 0+18).
+  EXPECT_FALSE(run("Z1{F7}{F10}{PgUp}{Alt+E}"));
   EXPECT_FALSE(fs::exists("QUORVA1.BAT"));
   EXPECT_EQ(bar_option(), 1);
   EXPECT_EQ(tm.sound.beeps, 0);

@@ -1,0 +1,67 @@
+// The built programs in a real terminal: started in a folder without the
+// installation files, each shows the run-time error window and, after a key,
+// ends with the terminal back in line mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramStart : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("quorva-start-e2e-" + std::to_string(rd()));
+    fs::create_directories(dir_ / "empty");
+    // Runs the program in the empty folder, then reports its exit status and
+    // whether the terminal is in line mode with echo again.
+    std::ofstream(dir_ / "run.sh")
+        << "cd empty && \"$1\"\n"
+        << "echo \"program ended $?\"\n"
+        << "stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(icanon|echo)' | tr '\\n' ' '\n"
+        << "echo\n"
+        << "sleep 60\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+TEST_P(ProgramStart, MissingKeyTableShowsTheErrorWindowThenEnds) {
+  const std::string program = std::string(QUORVA_BIN_DIR) + "/" + GetParam();
+  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(program), dir_.string());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.wait_for(" A Run-Time Error Has Occurred in QUORVA ")) << s.capture();
+
+  std::string screen = s.capture();
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, nl; at < screen.size(); at = nl + 1) {
+    nl = screen.find('\n', at);
+    if (nl == std::string::npos) nl = screen.size();
+    rows.push_back(screen.substr(at, nl - at));
+  }
+  ASSERT_GE(rows.size(), 20u) << screen;
+  // Rows 6 and 20 hold the double-line frame from column 2 to column 79.
+  EXPECT_EQ(rows[5].rfind(" ╔═", 0), 0u) << screen;
+  EXPECT_NE(rows[5].find("═╗"), std::string::npos) << screen;
+  EXPECT_EQ(rows[19].rfind(" ╚═", 0), 0u) << screen;
+  // Column 6: one blank, the 3-byte frame character, three blanks before it.
+  EXPECT_EQ(rows[10].find("File not found"), 7u) << screen;
+  EXPECT_NE(rows[8].find(std::string(" of program ") + GetParam()), std::string::npos) << screen;
+
+  ASSERT_TRUE(s.send_keys({"Enter"}));
+  ASSERT_TRUE(s.wait_for("program ended 0")) << s.capture();
+  ASSERT_TRUE(s.wait_for("icanon echo")) << s.capture();
+  EXPECT_EQ(s.capture().find("-icanon"), std::string::npos) << s.capture();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramStart, testing::Values("VESKAR", "VOLTRA3", "VANDOR"));
+
+}  // namespace
