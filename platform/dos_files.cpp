@@ -341,8 +341,11 @@ bool is_family_name(std::string_view name) {
   std::string_view base = name.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  // Extensions may also hold "$", as the statement block files ".$$$" and
+  // the work file "bmf.$$$" do.
+  auto ext_char = [](char c) { return family_char(c) || c == '$'; };
   return std::all_of(base.begin(), base.end(), family_char) &&
-         std::all_of(ext.begin(), ext.end(), family_char);
+         std::all_of(ext.begin(), ext.end(), ext_char);
 }
 
 std::vector<std::string> find_files(std::string_view dos_specification) {

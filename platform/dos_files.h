@@ -75,7 +75,8 @@ std::string folder_part(std::string_view dos_specification);
 // an extension. Case does not count.
 bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 
-// 1-8 of A-Z and 0-9 (either case), then optionally "." and up to 3 more.
+// 1-8 of A-Z and 0-9 (either case), then optionally "." and up to 3 more,
+// which may also be "$".
 bool is_family_name(std::string_view name);
 
 // Splits text into lines: on CR LF when the text holds one, else on LF; a

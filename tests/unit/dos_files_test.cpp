@@ -119,7 +119,8 @@ TEST(DosWildcard, MatchesNameAndExtensionSeparately) {
 TEST(FamilyName, OneToEightThenUpToThree) {
   for (const char* good : {"A", "REPORT12", "report1.rl", "X.A", "SYS1.SY", "RESERVED."})
     EXPECT_TRUE(platform::is_family_name(good)) << good;
-  for (const char* bad : {"", ".RL", "REPORT123.RL", "A.RLXX", "A-B.RL", "A.B.C", "bmf.$$$", "A B.RL"})
+  EXPECT_TRUE(platform::is_family_name("bmf.$$$"));
+  for (const char* bad : {"", ".RL", "REPORT123.RL", "A.RLXX", "A-B.RL", "A.B.C", "A B.RL", "$$$.RL"})
     EXPECT_FALSE(platform::is_family_name(bad)) << bad;
 }
 
