@@ -110,9 +110,12 @@ std::string upper_case(std::string_view text) {
 }
 
 ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
-                       const std::function<void(Program&)>& body) {
+                       const std::function<void(Program&)>& body, platform::ChainArea& chain,
+                       const std::function<void(Program&)>& after_exit) {
   for (;;) {
     Program p(machine);
+    p.chain = chain;
+    p.after_exit = after_exit;  // set first: a failed start-up ends there too
     try {
       try {
         start_up(p, identity);
@@ -122,6 +125,7 @@ ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
         run_time_error_trap(p, error);
       }
     } catch (const ProgramEnd& end) {
+      chain = p.chain;  // a restart and the next program get what this run left
       if (end.kind == ProgramEnd::Kind::Restart) continue;
       return end;
     } catch (const RuntimeError&) {
@@ -130,6 +134,12 @@ ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
       return ProgramEnd{ProgramEnd::Kind::ToSystem, ""};
     }
   }
+}
+
+ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
+                       const std::function<void(Program&)>& body) {
+  platform::ChainArea chain;
+  return run_program(machine, identity, body, chain, {});
 }
 
 }  // namespace framework

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "framework/run_error.h"
+#include "platform/chain_file.h"
 #include "platform/machine.h"
 
 namespace framework {
@@ -56,5 +57,12 @@ std::string upper_case(std::string_view text);
 // ProgramEnd::next.
 ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
                        const std::function<void(Program&)>& body);
+// The same, starting from the chain area `chain` handed over by the previous
+// program (on return `chain` holds what the run leaves for the next one),
+// with `after_exit` as where the exit path continues (Program::after_exit),
+// also after a start-up that failed.
+ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
+                       const std::function<void(Program&)>& body, platform::ChainArea& chain,
+                       const std::function<void(Program&)>& after_exit);
 
 }  // namespace framework

@@ -73,12 +73,15 @@ std::string KeyReader::wait_with_clock() {
 
 void KeyReader::draw_clock() {
   const int row = screen_.row(), col = screen_.col();
+  // The cursor goes back as it was: a screen that hid it (the main menu, the
+  // lists) keeps it hidden while the clock runs.
+  const bool was_visible = screen_.cursor_shown();
   screen_.COLNORMAL();
   screen_.show_cursor(false);
   screen_.locate(clock_row_, clock_col_);
   screen_.PRT(clock_text(machine_.clock.time_of_day()).substr(0, 8));
   screen_.locate(row, col);
-  screen_.show_cursor(true);
+  screen_.show_cursor(was_visible);
   screen_.COLINPUT();
 }
 

@@ -12,8 +12,11 @@ namespace framework {
 struct Program;
 
 // Runs `identity` with `body` as its own flow and returns the process exit
-// status. `summary` is the one line --help prints after the program name.
+// status. `summary` is the one line --help prints after the program name;
+// `after_exit` is where the exit path continues (the main menu, or nothing to
+// end to the operating system).
 int program_main(int argc, char** argv, const std::string& identity, const std::string& summary,
-                 const std::function<void(Program&)>& body);
+                 const std::function<void(Program&)>& body,
+                 const std::function<void(Program&)>& after_exit = {});
 
 }  // namespace framework

@@ -1,9 +1,10 @@
 // VESKAR, the report layout definition program of the family: the frame around
 // its own flow, which starts here.
+#include "framework/main_menu.h"
 #include "framework/program.h"
 #include "framework/program_main.h"
 
 int main(int argc, char** argv) {
   return framework::program_main(argc, argv, "VESKAR", "report layout definition",
-                                 [](framework::Program&) {});
+                                 [](framework::Program&) {}, framework::main_menu);
 }

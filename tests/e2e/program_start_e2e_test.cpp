@@ -1,6 +1,7 @@
 // The built programs in a real terminal: started in a folder without the
 // installation files, each shows the run-time error window and, after a key,
-// ends with the terminal back in line mode.
+// ends (the painter and the generator through the main menu) with the
+// terminal back in line mode.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,12 @@ TEST_P(ProgramStart, MissingKeyTableShowsTheErrorWindowThenEnds) {
   EXPECT_NE(rows[8].find(std::string(" of program ") + GetParam()), std::string::npos) << screen;
 
   ASSERT_TRUE(s.send_keys({"Enter"}));
+  if (std::string(GetParam()) != "VOLTRA3") {
+    // The exit path of the painter and the generator ends in the main menu;
+    // X there ends the session (without a key table Esc has no role).
+    ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
+    ASSERT_TRUE(s.send_keys({"x"}));
+  }
   ASSERT_TRUE(s.wait_for("program ended 0")) << s.capture();
   ASSERT_TRUE(s.wait_for("icanon echo")) << s.capture();
   EXPECT_EQ(s.capture().find("-icanon"), std::string::npos) << s.capture();

@@ -4,6 +4,9 @@
 // Esc or by SIGTERM (whose cleanup runs first).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,6 +90,9 @@ TEST_F(TerminalE2E, TooSmallTerminalShowsANoticeUntilEnlarged) {
   EXPECT_TRUE(s.wait_for("QUORVA needs a terminal of at least 80 x 25; this one is 70 x 20"))
       << s.capture();
   ASSERT_TRUE(s.send_keys({"Up"}));  // typed blind: dropped
+  // Nothing on the screen shows the key was read; give the probe time to
+  // read it before the terminal grows again, or it would count as typed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(s.run({"resize-window", "-t", s.name(), "-x", "80", "-y", "25"}), 0);
   ASSERT_TRUE(s.wait_for("ready")) << s.capture();
   expect_frame(s);

@@ -187,7 +187,17 @@ TEST_F(KeyReaderTest, ClockRewritesItsEightColumnsEverySecond) {
   EXPECT_EQ(screen.attribute, 0x4E) << "the input pair is selected afterwards";
   EXPECT_EQ(screen.row(), 10);
   EXPECT_EQ(screen.col(), 20);
+  EXPECT_FALSE(screen.cursor_shown()) << "a hidden cursor stays hidden";
+}
+
+TEST_F(KeyReaderTest, ClockLeavesAShownCursorShown) {
+  screen.locate(10, 20);
+  screen.show_cursor(true);
+  tm.keyboard.type("{Wait 2}k");
+  EXPECT_EQ(read(2, 72), "k");
   EXPECT_TRUE(screen.cursor_shown());
+  EXPECT_EQ(screen.row(), 10);
+  EXPECT_EQ(screen.col(), 20);
 }
 
 TEST_F(KeyReaderTest, ClockWaitsEndAtTheNextWholeSecond) {

@@ -290,7 +290,9 @@ TEST(LauncherInit, DemoDiskHoldsEveryKeyOfItsDumps) {
     std::string kind, name;
     int key_length = 0;
     words >> kind >> name >> key_length;
-    if (kind == "copy") EXPECT_TRUE(fs::exists(disk / name)) << name;
+    if (kind == "copy") {
+      EXPECT_TRUE(fs::exists(disk / name)) << name;
+    }
     if (kind != "keyed") continue;
     ++keyed_files;
     std::istringstream dump(read_file(from.demo / (name + ".dump")));
@@ -320,13 +322,16 @@ TEST(LauncherInit, DemoDiskHoldsEveryKeyOfItsDumps) {
     const int width = static_cast<unsigned char>(k[48]);
     const int decimals = static_cast<unsigned char>(k[49]);
     const char suffix = k[56];
-    if (type == "NU")
+    if (type == "NU") {
       EXPECT_EQ(suffix, width < 5 && decimals == 0 ? '%' : width < 7 ? '!' : '#') << k.substr(1, 10);
-    else if (type == "DA")
+    } else if (type == "DA") {
       EXPECT_TRUE(suffix == '!' && width == 8 && k[55] == 8) << k.substr(1, 10);
-    else
+    } else {
       EXPECT_EQ(suffix, '$') << k.substr(1, 10);
-    if (type == "LG") EXPECT_EQ(width, 1);
+    }
+    if (type == "LG") {
+      EXPECT_EQ(width, 1);
+    }
     EXPECT_TRUE(k[52] == 'Y' || k[52] == 'N');
     const int elements = static_cast<unsigned char>(k[53]) | static_cast<unsigned char>(k[54]) << 8;
     EXPECT_EQ(k[52] == 'Y', elements > 0) << k.substr(1, 10);

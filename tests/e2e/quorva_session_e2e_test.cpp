@@ -1,0 +1,108 @@
+// A whole session in a real terminal: `quorva init` lays out a fresh disk,
+// `quorva` starts the family at VANDOR, which ends in the main menu; option I
+// names a program that is not on the disk, option E starts VESKAR, which
+// comes back to the menu, and X ends the session with "QUORVA1.BAT" holding
+// "QUORVA3".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bin(const std::string& name) { return std::string(QUORVA_BIN_DIR) + "/" + name; }
+
+class QuorvaSession : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("quorva-session-e2e-" + std::to_string(rd()));
+    fs::create_directories(dir_);
+    disk_ = dir_ / "disk";
+    std::string init = e2e::TmuxSession::quote(bin("quorva")) + " init " +
+                       e2e::TmuxSession::quote(disk_.string()) + " >/dev/null";
+    ASSERT_EQ(std::system(init.c_str()), 0);
+    std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
+                                   << "echo \"session ended $?\"\n"
+                                   << "sleep 60\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string read_disk_file(const std::string& name) {
+    std::ifstream in(disk_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // True once a process runs the built `program` in the disk folder.
+  bool wait_for_program(const std::string& program) {
+    const fs::path exe = fs::canonical(bin(program));
+    const fs::path disk = fs::canonical(disk_);
+    for (int tries = 0; tries < 300; ++tries) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::error_code e1, e2;
+        if (fs::read_symlink(entry.path() / "exe", e1) == exe && fs::read_symlink(entry.path() / "cwd", e2) == disk)
+          return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return false;
+  }
+
+  fs::path dir_, disk_;
+};
+
+TEST_F(QuorvaSession, MenuOptionsThenEndSession) {
+  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("quorva")), dir_.string());
+  ASSERT_TRUE(s.started());
+  // VANDOR's own flow is not there yet: it ends at once in the main menu.
+  ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
+  ASSERT_TRUE(wait_for_program("VANDOR"));
+  std::string menu = s.capture();
+  for (const char* text : {"A. System Configuration", "E. Report Definition", "H. Generate/Compile a Program",
+                           "J. Statement Library", " QUORVA\u00b7DB - "})
+    EXPECT_NE(menu.find(text), std::string::npos) << text << "\n" << menu;
+
+  ASSERT_TRUE(s.send_keys({"i"}));
+  ASSERT_TRUE(s.wait_for("Selection not found on current QUORVA disk")) << s.capture();
+
+  // E starts VESKAR, which (until its own screens exist) comes straight back.
+  ASSERT_TRUE(s.send_keys({"e"}));
+  ASSERT_TRUE(wait_for_program("VESKAR")) << s.capture();
+  ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
+
+  ASSERT_TRUE(s.send_keys({"x"}));
+  ASSERT_TRUE(s.wait_for("session ended 0")) << s.capture();
+  EXPECT_EQ(read_disk_file("QUORVA1.BAT"), "");  // the launcher has carried it out and deleted it
+}
+
+}  // namespace
+
+namespace {
+
+// Without the launcher the command file stays behind for whoever runs the
+// family.
+TEST_F(QuorvaSession, EndSessionLeavesTheCommandFile) {
+  std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
+                                 << "echo \"program ended $?\"\n"
+                                 << "sleep 60\n";
+  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("VANDOR")), dir_.string());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Escape"}));  // Esc chooses End Session too
+  ASSERT_TRUE(s.wait_for("program ended 0")) << s.capture();
+  EXPECT_EQ(read_disk_file("QUORVA1.BAT"), "QUORVA3\r\n");
+}
+
+}  // namespace
