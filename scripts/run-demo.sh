@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds QUORVA, lays out a fresh disk in run/ from the default files and
-# starts the family on it.
+# Builds QUORVA, lays out the demo disk in run/ (once) and starts the family
+# at VANDOR on it through the launcher.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
-mkdir -p run
-for f in data/*; do
-  [ -f "$f" ] && cp -n "$f" run/ 2>/dev/null || true
-done
+if [ ! -e run/FD01 ]; then
+  rm -rf run
+  build/bin/quorva init run --demo
+fi
 cd run
-exec ../build/bin/VESKAR "$@"
+exec ../build/bin/quorva "$@"
