@@ -2,6 +2,7 @@
 // the buffer, the cursor position in the value and the window offset; keys
 // are matched against the key table items by role. In overwrite mode a typed
 // character is printed alone; everything else redraws the one field row.
+#include "framework/frame.h"
 #include "framework/field_editor.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ constexpr int kDateShownWidth = 10;
 
 bool is_control(unsigned char c) { return c < 32 || c == 127; }
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int allowed_item(int type) {
   switch (type) {
@@ -348,7 +348,7 @@ Edit::Step Edit::handle(const std::string& key, FieldResult& out, bool& redraw) 
   // An extended key never types; it is reduced to its second character.
   if (key.size() != 1) return special(key.size() > 1 ? key[1] : '\0', out);
   char c = key[0];
-  if (type_ == kFieldCapsDigits || type_ == kFieldCaps) c = upper_ascii(c);
+  if (type_ == kFieldCapsDigits || type_ == kFieldCaps) c = upper_case(c);
   if (pos_ <= max_ && listed(c, allowed_item(type_))) {
     redraw = type_char(c);
     return Step::Continue;

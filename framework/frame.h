@@ -49,6 +49,7 @@ int keyed_call(Program& p);
 
 // a-z replaced by A-Z, every other character unchanged.
 std::string upper_case(std::string_view text);
+char upper_case(char c);
 
 // Runs one program: builds its Program on `machine`, runs the start-up and
 // `body` inside the run-time error trap, and takes the exit path when `body`

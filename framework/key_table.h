@@ -36,6 +36,16 @@ struct KeyTable {
   std::array<std::string, kKeyTableItems + 1> items;  // items[1..60]
 
   const std::string& item(int n) const { return items.at(n); }
+  // An ordinary key (the whole key value) is the key of item n.
+  bool is_key(const std::string& key, int n) const {
+    const std::string& value = items.at(n);
+    return !value.empty() && key == value;
+  }
+  // The code of a reduced extended key (its second character) is item n.
+  bool is_code(char code, int n) const {
+    const std::string& value = items.at(n);
+    return value.size() == 1 && value[0] == code;
+  }
   // Negative numbers carry their sign before the digits ("B"), else after.
   bool sign_before() const { return negative_sign == "B"; }
 };

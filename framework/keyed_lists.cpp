@@ -152,16 +152,6 @@ std::string KeyedPage::file_of(const KeyedPageEntry& entry) {
 
 namespace {
 
-bool whole_key_is(const KeyTable& keys, const std::string& key, int item) {
-  const std::string& value = keys.item(item);
-  return !value.empty() && key == value;
-}
-
-bool code_is(const KeyTable& keys, char code, int item) {
-  const std::string& value = keys.item(item);
-  return value.size() == 1 && value[0] == code;
-}
-
 void draw_page(ListWindow& window, const KeyedPage& page) {
   for (int row = 1; row <= page.rows(); ++row) {
     if (page.at(row).empty()) {
@@ -210,15 +200,15 @@ std::optional<KeyedPageEntry> browse(Program& p, int top, int left, int bottom, 
     p.reader.KBREAD(key, 0, 0, keys.item(kInterruptKey), keys.item(kExecuteKey));
     window.write_entry(row, page.at(row).text, false);
 
-    if (whole_key_is(keys, key, kEscape)) break;
-    if (whole_key_is(keys, key, kReturn)) {
+    if (keys.is_key(key, kEscape)) break;
+    if (keys.is_key(key, kReturn)) {
       chosen = page.at(row);
       break;
     }
     if (key.size() != 2) continue;  // single characters choose nothing here
 
     const char code = key[1];
-    if (code_is(keys, code, kUp)) {
+    if (keys.is_code(code, kUp)) {
       if (row > 1) {
         --row;
       } else if (KeyedPageEntry got = page.one_before(); !got.empty()) {
@@ -226,7 +216,7 @@ std::optional<KeyedPageEntry> browse(Program& p, int top, int left, int bottom, 
         for (int r = rows; r > 1; --r) page.at(r) = page.at(r - 1);
         page.at(1) = got;
       }
-    } else if (code_is(keys, code, kDown)) {
+    } else if (keys.is_code(code, kDown)) {
       if (row < rows) {
         if (!page.at(row + 1).empty()) ++row;
       } else if (KeyedPageEntry got = page.one_after(); !got.empty()) {
@@ -234,17 +224,17 @@ std::optional<KeyedPageEntry> browse(Program& p, int top, int left, int bottom, 
         for (int r = 1; r < rows; ++r) page.at(r) = page.at(r + 1);
         page.at(rows) = got;
       }
-    } else if (code_is(keys, code, kHome) || code_is(keys, code, kHome2)) {
+    } else if (keys.is_code(code, kHome) || keys.is_code(code, kHome2)) {
       row = 1;
-    } else if (code_is(keys, code, kEnd) || code_is(keys, code, kEnd2)) {
+    } else if (keys.is_code(code, kEnd) || keys.is_code(code, kEnd2)) {
       row = last_row(page);
-    } else if (code_is(keys, code, kPageDown)) {
+    } else if (keys.is_code(code, kPageDown)) {
       if (!page.at(rows).empty()) {
         page.page_down();
         draw_page(window, page);
         row = 1;
       }
-    } else if (code_is(keys, code, kPageUp)) {
+    } else if (keys.is_code(code, kPageUp)) {
       page.page_up();
       if (page.at(1).empty()) {
         // The start of the entries came before the page was full.

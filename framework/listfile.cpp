@@ -2,6 +2,7 @@
 // fetch of the file lists and the four file lists themselves. Descriptions
 // are read from files that already exist, never created, and only what the
 // fetch opened is closed again.
+#include "framework/frame.h"
 #include "framework/listfile.h"
 
 #include <algorithm>
@@ -37,24 +38,6 @@ std::string centred(const std::string& text, std::size_t width) {
   std::string t = text.substr(0, width);
   std::size_t left = (width - t.size()) / 2;
   return std::string(left, ' ') + t + std::string(width - t.size() - left, ' ');
-}
-
-std::string ascii_upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-// An ordinary key matched whole against a key table item.
-bool whole_key_is(const KeyTable& keys, const std::string& key, int item) {
-  const std::string& value = keys.item(item);
-  return !value.empty() && key == value;
-}
-
-// The second character of an extended key matched against an item.
-bool code_is(const KeyTable& keys, char code, int item) {
-  const std::string& value = keys.item(item);
-  return value.size() == 1 && value[0] == code;
 }
 
 // Characters `offset` on (25 of them) of the "A" entry of a keyed file, or
@@ -138,7 +121,7 @@ void draw_page(ListWindow& window, const EntryList& entries, int first) {
 
 // Menu mode: the first entry whose first character is the key (upper-cased).
 int entry_starting_with(const EntryList& entries, char key) {
-  if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+  key = upper_case(key);
   for (int n = 1; !entries.empty_at(n); ++n)
     if (entries[n][0] == key) return n;
   return 0;
@@ -153,7 +136,7 @@ std::string file_list(Program& p, int top, int left, int bottom, int right,
   for (const std::string& found : platform::find_files(directory + pattern)) {
     if (filled >= kFileListFilled) break;
     std::string name = found.substr(found.find_last_of("/\\") + 1);
-    name = ascii_upper(name.substr(0, name.find('.')));
+    name = upper_case(name.substr(0, name.find('.')));
     if (name.empty()) continue;
     entries[filled++] = padded(name, width);
   }
@@ -235,8 +218,8 @@ void LISTFILE(Program& p, int top, int left, int bottom, int right, std::string&
     p.reader.KBREAD(key, 0, 0, keys.item(kInterruptKey), keys.item(kExecuteKey));
     window.write_entry(row, entries[current], false);
 
-    if (whole_key_is(keys, key, kEscape)) break;
-    if (whole_key_is(keys, key, kReturn)) {
+    if (keys.is_key(key, kEscape)) break;
+    if (keys.is_key(key, kReturn)) {
       result = entries[current];
       if (mode > 4) count = current;
       break;
@@ -252,7 +235,7 @@ void LISTFILE(Program& p, int top, int left, int bottom, int right, std::string&
     if (key.size() != 2) continue;
 
     const char code = key[1];
-    if (code_is(keys, code, kUp)) {
+    if (keys.is_code(code, kUp)) {
       if (row == 1) {
         if (current > 1) {
           window.scroll_down();
@@ -262,24 +245,24 @@ void LISTFILE(Program& p, int top, int left, int bottom, int right, std::string&
         --row;
         --current;
       }
-    } else if (code_is(keys, code, kDown)) {
+    } else if (keys.is_code(code, kDown)) {
       if (!entries.empty_at(current + 1)) {
         if (row == rows) window.scroll_up(); else ++row;
         ++current;
       }
-    } else if (code_is(keys, code, kHome) || code_is(keys, code, kHome2)) {
+    } else if (keys.is_code(code, kHome) || keys.is_code(code, kHome2)) {
       current = current - row + 1;
       row = 1;
-    } else if (code_is(keys, code, kEnd) || code_is(keys, code, kEnd2)) {
+    } else if (keys.is_code(code, kEnd) || keys.is_code(code, kEnd2)) {
       while (!entries.empty_at(current + 1) && row < rows) {
         ++row;
         ++current;
       }
-    } else if (code_is(keys, code, kPageUp)) {
+    } else if (keys.is_code(code, kPageUp)) {
       current = std::max(1, current - rows + 1);
       row = 1;
       draw_page(window, entries, current);
-    } else if (code_is(keys, code, kPageDown)) {
+    } else if (keys.is_code(code, kPageDown)) {
       current = std::min(entries.paging_limit(count), current + rows - 1);
       row = 1;
       draw_page(window, entries, current);

@@ -2,6 +2,7 @@
 // and the three ways out (another program in place of this one, this program
 // from its start-up again, or the end of the session). Starting a program is
 // left to the frame's run loop: the menu only says which by ProgramEnd.
+#include "framework/frame.h"
 #include "framework/main_menu.h"
 
 #include <system_error>
@@ -44,14 +45,8 @@ constexpr std::array<MenuOption, kMenuOptionCount> kOptions = {{
     {"X. End Session", "", 14, 42},
 }};
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // An extended key reduced to its second character, compared with an item.
-bool is_role(char reduced, const KeyTable& keys, int item) {
-  const std::string& value = keys.item(item);
-  return !value.empty() && value.back() == reduced;
-}
-
 void print_at(Screen& s, int row, int col, std::string_view text) {
   s.locate(row, col);
   s.PRT(text);
@@ -155,7 +150,7 @@ int read_menu_choice(Program& p, int& current) {
     show_menu_option(p, current, false);
 
     if (key.size() == 1) {
-      const char letter = ascii_upper(key[0]);
+      const char letter = upper_case(key[0]);
       for (int i = 0; i < kMenuOptionCount; ++i) {
         if (kOptions[i].text.front() == letter) return current = i + 1;
       }
@@ -164,10 +159,10 @@ int read_menu_choice(Program& p, int& current) {
     } else if (key.size() == 2 && key[0] == '\0') {
       // Extended keys only ever move the bar; they are never letters.
       const char reduced = key[1];
-      if (is_role(reduced, keys, kDown)) ++current;
-      else if (is_role(reduced, keys, kUp)) --current;
-      else if (is_role(reduced, keys, kHome) || is_role(reduced, keys, kHome2)) current = 1;
-      else if (is_role(reduced, keys, kEnd) || is_role(reduced, keys, kEnd2))
+      if (keys.is_code(reduced, kDown)) ++current;
+      else if (keys.is_code(reduced, kUp)) --current;
+      else if (keys.is_code(reduced, kHome) || keys.is_code(reduced, kHome2)) current = 1;
+      else if (keys.is_code(reduced, kEnd) || keys.is_code(reduced, kEnd2))
         current = kEndSessionOption;
     }
   }

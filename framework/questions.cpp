@@ -11,12 +11,6 @@ namespace {
 
 constexpr double kMessageRuleSeconds = 4.0;
 
-std::string upper_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string right_justified(const std::string& text, std::size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
@@ -50,7 +44,7 @@ std::optional<char> ask_choice(Program& p, const std::string& question, const st
     clear_message_rows(p);
     p.messages.row24_busy = false;
   }
-  std::string all = upper_ascii(choices);
+  std::string all = upper_case(choices);
   std::string fallback = all.substr(0, 1);
   std::string replies = all.size() > 1 ? all.substr(1) : "";
   std::string listed;
@@ -65,7 +59,7 @@ std::optional<char> ask_choice(Program& p, const std::string& question, const st
       p.editor.escape_allowed = false;
       return std::nullopt;
     }
-    std::string reply = upper_ascii(r.text);
+    std::string reply = upper_case(r.text);
     if (reply.size() == 1 && replies.find(reply[0]) != std::string::npos) {
       p.editor.escape_allowed = false;
       return reply[0];

@@ -12,6 +12,7 @@
 
 #include "framework/run_error.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ const std::vector<std::string> kRecords = {
     "B:\\DEV\\", "PAYROLL", "24/12/1988", "1.5", "  Acme, Inc. ", "LASER", "13.5",
     "66", "60", "\"\x1b" "E\",80", "\"\x0f\" , 132", "14", "1", "F"};
 
-int error_number(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const framework::RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing_support::runtime_error_number;
 
 TEST(Config, ReadsTheFourteenRecords) {
   framework::Config c = framework::parse_config(joined(kRecords));
@@ -89,11 +83,11 @@ TEST(Config, ColoursAreHeldToZeroToFifteen) {
 
 TEST(Config, MissingAndShortFiles) {
   testing_support::TempDir dir;
-  EXPECT_EQ(error_number([] { framework::read_config(); }), framework::kFileNotFound);
+  EXPECT_EQ(runtime_error_number([] { framework::read_config(); }), framework::kFileNotFound);
   auto records = kRecords;
   records.pop_back();
   std::ofstream("FD01", std::ios::binary) << joined(records);
-  EXPECT_EQ(error_number([] { framework::read_config(); }), framework::kInputPastEndOfFile);
+  EXPECT_EQ(runtime_error_number([] { framework::read_config(); }), framework::kInputPastEndOfFile);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "tests/support/test_machine.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -48,21 +49,7 @@ sys_seconds mtime(const fs::path& p) {
 }
 
 // Stamps are local time; the tests pin the zone.
-class UtcZone : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  std::optional<std::string> saved_;
-};
+using UtcZone = testing_support::UtcZone;
 
 TEST(ResolveName, MatchesEveryComponentWithoutRegardToCase) {
   testing_support::TempDir dir;

@@ -9,17 +9,11 @@
 
 #include "framework/run_error.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
-int error_number(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const framework::RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing_support::runtime_error_number;
 
 TEST(KeyDefinitions, ReadsDelimitedItemsAcrossLines) {
   const std::string text = "\"@\",\"~\", \"a,b\"\r\nplain,\"q\"\",\"\"\r\n\"x\"";
@@ -49,10 +43,10 @@ TEST(KeyDefinitions, ReadsOnlyTheItemsAsked) {
 
 TEST(KeyDefinitions, MissingAndShortFiles) {
   testing_support::TempDir dir;
-  EXPECT_EQ(error_number([] { framework::read_key_definitions(2); }), framework::kFileNotFound);
+  EXPECT_EQ(runtime_error_number([] { framework::read_key_definitions(2); }), framework::kFileNotFound);
   std::ofstream("SCREEN.KYS", std::ios::binary) << "\"@\",\"~\"\r\n";
   EXPECT_EQ(framework::read_key_definitions(2).item(2), "~");
-  EXPECT_EQ(error_number([] { framework::read_key_definitions(3); }),
+  EXPECT_EQ(runtime_error_number([] { framework::read_key_definitions(3); }),
             framework::kInputPastEndOfFile);
 }
 

@@ -9,6 +9,7 @@
 
 #include "framework/run_error.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ std::array<std::string, 61> plain_items() {
   return items;
 }
 
-int error_number(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const framework::RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using testing_support::runtime_error_number;
 
 TEST(KeyTable, ReadsTheFirstLineItems) {
   framework::KeyTable t = framework::parse_key_table(table_text(plain_items(), "\r\n"));
@@ -88,18 +82,18 @@ TEST(KeyTable, CharacterSetsAreDelimitedItems) {
 TEST(KeyTable, ShortFilesAreInputPastEndOfFile) {
   std::string full = table_text(plain_items(), "\r\n");
   std::string without_last = full.substr(0, full.rfind("i60"));
-  EXPECT_EQ(error_number([&] { framework::parse_key_table(without_last); }),
+  EXPECT_EQ(runtime_error_number([&] { framework::parse_key_table(without_last); }),
             framework::kInputPastEndOfFile);
   // Ctrl+Z ends the file: what follows it is not read.
   std::string cut = full;
   cut.insert(cut.find("i30"), "\x1a");
-  EXPECT_EQ(error_number([&] { framework::parse_key_table(cut); }), framework::kInputPastEndOfFile);
-  EXPECT_EQ(error_number([] { framework::parse_key_table(""); }), framework::kInputPastEndOfFile);
+  EXPECT_EQ(runtime_error_number([&] { framework::parse_key_table(cut); }), framework::kInputPastEndOfFile);
+  EXPECT_EQ(runtime_error_number([] { framework::parse_key_table(""); }), framework::kInputPastEndOfFile);
 }
 
 TEST(KeyTable, ReadsTheCurrentDirectoryFile) {
   testing_support::TempDir dir;
-  EXPECT_EQ(error_number([] { framework::read_key_table(); }), framework::kFileNotFound);
+  EXPECT_EQ(runtime_error_number([] { framework::read_key_table(); }), framework::kFileNotFound);
   std::ofstream("table.kys", std::ios::binary) << table_text(plain_items(), "\r\n");
   EXPECT_EQ(framework::read_key_table().item(42), "i42");  // found whatever its case
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "tests/support/test_machine.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -228,21 +229,7 @@ TEST(OpenFile, NumberAlreadyOpenSucceedsOnlyOnTheSameFileAndMode) {
   EXPECT_EQ(files.mode_of(1), platform::FileMode::Input);
 }
 
-class LastDt : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  std::optional<std::string> saved_;
-};
+using LastDt = testing_support::UtcZone;
 
 TEST_F(LastDt, StampOfTheFirstMatchingFile) {
   testing_support::TempDir dir;
