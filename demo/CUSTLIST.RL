@@ -1,6 +1,6 @@
 @HEADER                                                                         
-                           CUSTOMER LIST                         Page PPPP      
-Number Name                            Town                    Balance          
-~郾北北 郾北北北北北北北北北北北北北北 郾北北北北北北北北北 郾北北冰北          
+                           CUSTOMER LIST                       Page PPPP        
+ Number Name                           Opened       Balance                     
+~郾北北 郾北北北北北北北北北北北北北北 郾北北北  郾北北冰北                     
 @TOTAL                                                                          
-Printed DD/MM/YY at HH:MM:SS                                                    
+ Total balance                                 郾北北北冰北  Printed DD/MM/YY   

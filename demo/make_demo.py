@@ -295,76 +295,11 @@ def nightly():
 
 # ---------------------------------------------------------------- report
 
-# The report CUSTLIST of the program CUSTLIST: layout width 80, the field
-# marker characters of the default SCREEN.KYS (items 1-5: tag "@", loop
-# marker "~", field start DB, continuation B1, decimal point F9).
-TAG, LOOP, START, CONTINUE, POINT = b"@", b"~", b"\xDB", b"\xB1", b"\xF9"
-REPORT_WIDTH = 80
-# Fields placed on layout line 4: name, file, column.
-REPORT_FIELDS = [("CUSTNO", "CUSTOMER", 2), ("NAME", "CUSTOMER", 9),
-                 ("TOWN", "CUSTOMER", 40), ("BALANCE", "CUSTOMER", 61)]
-RECORD_LENGTH = 72
-FIRST_FIELD_RECORD = 15
-
-
-def picture(type_code, width, decimals):
-    if type_code == "NU" and decimals:
-        return START + CONTINUE * (width - decimals - 2) + POINT + CONTINUE * decimals
-    return START + CONTINUE * ((8 if type_code == "DA" else width) - 1)
-
-
-def field_details(name, file):
-    for f in FIELDS:
-        if f[0] == name and f[1] == file:
-            return f
-    raise KeyError(name)
-
-
-def report_files():
-    lines = [TAG + b"HEADER",
-             b" " * 27 + b"CUSTOMER LIST" + b" " * 25 + b"Page PPPP",
-             b"Number Name" + b" " * 28 + b"Town" + b" " * 17 + b"   Balance",
-             bytearray(LOOP),
-             TAG + b"TOTAL",
-             b"Printed DD/MM/YY at HH:MM:SS"]
-    line4 = bytearray(LOOP + b" " * (REPORT_WIDTH - 1))
-    records = []
-    for sequence, (name, file, column) in enumerate(REPORT_FIELDS, start=1):
-        _, _, description, type_code, width, decimals, _, _, elements = field_details(name, file)
-        pic = picture(type_code, width, decimals)
-        line4[column - 1:column - 1 + len(pic)] = pic
-        layout_width = 8 if type_code == "DA" else width
-        record = (b"\x01" + text(name, 10) + text(description, 25) + type_code.encode()
-                  + byte(width) + byte(decimals) + b"N" + byte(0) + b"N" + b" "
-                  + type_suffix(type_code, width, decimals).encode() + text(file, 10)
-                  + byte(layout_width) + text("", 10) + int16(sequence) + b"N" + int16(0) + b"\0")
-        assert len(record) == RECORD_LENGTH
-        records.append(record)
-    lines[3] = bytes(line4)
-    layout = b"".join(l.ljust(REPORT_WIDTH, b" ")[:REPORT_WIDTH] + b"\r\n" for l in lines)
-
-    count = len(REPORT_FIELDS)
-    highest = FIRST_FIELD_RECORD - 1 + count
-    header = int16(-1) + int16(highest) + int16(13 + count) + int16(999)
-    report = (b"\0" + text("Customer list", 25) + text(SYSTEM, 10) + text(SYSTEM_DESCRIPTION, 25)
-              + int16(len(lines)) + int16(REPORT_WIDTH) + int16(count) + int16(count))
-    # Placement table: column c (1 line, 2 start column, 3 record) of entry k
-    # lives in record 4c + b - 2, b = block of 25 entries, at offset 2m - 1.
-    table = [[0] * 100 for _ in range(3)]
-    for k, (name, file, column) in enumerate(REPORT_FIELDS):
-        table[0][k], table[1][k], table[2][k] = 4, column, FIRST_FIELD_RECORD + k
-    placement = []
-    for c in range(3):
-        for b in range(4):
-            values = table[c][25 * b:25 * b + 25]
-            placement.append(b"\0" + b"".join(int16(v) for v in values))
-    body = [header, report] + placement + records
-    definition = b"".join(r.ljust(RECORD_LENGTH, b"\0") for r in body)
-    assert len(definition) == RECORD_LENGTH * highest
-    with open(os.path.join(HERE, "CUSTLIST.RL"), "wb") as f:
-        f.write(layout)
-    with open(os.path.join(HERE, "CUSTLIST.RD"), "wb") as f:
-        f.write(definition)
+# The sample report CUSTLIST (CUSTLIST.RL and CUSTLIST.RD) is made by the
+# painter's own file operations, not here: tests/scenario/demo_report_test.cpp
+# builds it and checks the committed files; run that test with
+# QUORVA_WRITE_DEMO_REPORT=1 to rewrite them. This script only lists them.
+REPORT_FILES = ["CUSTLIST.RL", "CUSTLIST.RD"]
 
 
 PROGRAMS = [("CUSTMNT", custmnt), ("PRODINQ", prodinq), ("INVPOST", invpost),
@@ -383,8 +318,7 @@ def main():
         counts[name] = write_dump(name, build(), KEY_LENGTH)
         manifest.append("keyed %s %d U" % (name, KEY_LENGTH))
     manifest.append("copy DEMO.BMF")
-    report_files()
-    manifest += ["copy CUSTLIST.RL", "copy CUSTLIST.RD"]
+    manifest += ["copy " + name for name in REPORT_FILES]
     # The batch mode file of the demo application: the menu is the root module.
     with open(os.path.join(HERE, "DEMO.BMF"), "wb") as f:
         f.write(b'"V2.0"\r\n')

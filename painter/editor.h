@@ -30,6 +30,7 @@ struct Editor {
   std::vector<std::pair<int, int>> panes;  // first and last column of each pane
   bool existed = false;      // the report existed (or was saved with S) during this edit
   bool done = false;         // save-and-exit or quit ended the edit
+  bool restart = false;      // save-and-continue: the editor starts again on the saved report
 
   // The pane table for the report's width.
   void rebuild_panes();
@@ -47,7 +48,10 @@ struct Editor {
 };
 
 // The painter's layout editor: runs the key loop until a save-and-exit or
-// quit ends the edit (Editor::done).
+// quit ends the edit (Editor::done). On entry it opens the report definition
+// file (unless it is open) and, when the report has a system, the system file
+// with its description; a new report (not `existed`) whose line 1 is blank
+// gets the header section line; the cursor goes to line 2, column 1.
 void run_editor(Editor& e);
 
 // Field definition dialog (commands F and C).

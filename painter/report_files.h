@@ -48,9 +48,11 @@ void write_layout(framework::Program& p, const Report& r);
 
 // Sorts the used placement entries by line, then column; empty entries stay.
 void sort_placements(Report& r);
-// From the current last-line count down, the first non-blank line.
+// From line 100 down, the first line that is not all blank; 0 when none.
 int count_last_line(const Report& r);
-// The whole save: sort, recount, record 2, records 3-14, the ".RL".
+// The whole save: sort, recount the last line and the placed fields, the
+// ".RL", then record 2 and records 3-14 (a layout that cannot be written
+// leaves both files as they were). Run-time errors go to the trap.
 void save_report_files(framework::Program& p, Report& r);
 
 // A system field entry ("C") of the ".SY".
@@ -82,7 +84,8 @@ bool read_system_description(framework::Program& p, const std::string& system, s
 bool find_system_field(framework::Program& p, const std::string& name, const std::string& file,
                        SystemField& out, bool& ended_on_other);
 // The entry after the current one (or the one the last search ended on when
-// `ended_on_other`); false at the end of the field entries ("End of file").
+// `ended_on_other`, even after other searches moved the channel); false at
+// the end of the field entries, where the caller shows "End of file".
 bool next_system_field(framework::Program& p, bool ended_on_other, SystemField& out);
 // Adds the "C" entry and the "D" cross-reference entry; false (after the
 // keyed-file error display) when the first add fails.
@@ -92,8 +95,9 @@ bool add_system_field(framework::Program& p, const SystemField& f);
 bool open_reserved_words(framework::Program& p);
 bool is_reserved_word(framework::Program& p, const std::string& name);
 
-// Backups, copied in-process: ".rl" -> ".brl", ".rd" -> ".brd".
-void make_backups(framework::Program& p, const std::string& report);
+// Backups, copied in-process: ".rl" -> ".brl", ".rd" -> ".brd". True when
+// both copies were made.
+bool make_backups(framework::Program& p, const std::string& report);
 void delete_backups(framework::Program& p, const std::string& report);
 // Renames the backups over the originals (an original without a backup is kept).
 void restore_backups(framework::Program& p, const std::string& report);

@@ -1,8 +1,8 @@
 // A whole session in a real terminal: `quorva init` lays out a fresh disk,
 // `quorva` starts the family at VANDOR, which ends in the main menu; option I
-// names a program that is not on the disk, option E starts VESKAR, which
-// comes back to the menu, and X ends the session with "QUORVA1.BAT" holding
-// "QUORVA3".
+// names a program that is not on the disk, option E starts VESKAR, whose
+// Escape comes back to the menu, and X ends the session with "QUORVA1.BAT"
+// holding "QUORVA3".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,9 +77,11 @@ TEST_F(QuorvaSession, MenuOptionsThenEndSession) {
   ASSERT_TRUE(s.send_keys({"i"}));
   ASSERT_TRUE(s.wait_for("Selection not found on current QUORVA disk")) << s.capture();
 
-  // E starts VESKAR, which (until its own screens exist) comes straight back.
+  // E starts VESKAR; Esc at its report name goes back to the main menu.
   ASSERT_TRUE(s.send_keys({"e"}));
   ASSERT_TRUE(wait_for_program("VESKAR")) << s.capture();
+  ASSERT_TRUE(s.wait_for("REPORT LAYOUTS")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Escape"}));
   ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
 
   ASSERT_TRUE(s.send_keys({"x"}));

@@ -1,0 +1,253 @@
+// How many bytes the terminal is sent when the layout editor repaints its
+// viewport, measured on a pseudo-terminal (TERM=xterm-256color) over a
+// 254-column report whose 100 lines are full of text. Target: a full repaint
+// of the viewport under 4 KB. Measured: a change of pane, a page scrolled,
+// a repaint with nothing changed, and a repaint the terminal must draw whole.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "framework/program.h"
+#include "painter/editor.h"
+#include "painter/report.h"
+#include "platform/keyed_engine.h"
+#include "platform/terminal.h"
+
+namespace {
+
+// The master side of a pty, drained by a thread so the terminal never blocks.
+// sync() marks the end of one present and returns the bytes sent for it.
+class PtyCapture {
+ public:
+  PtyCapture() {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) std::abort();
+    reader_ = std::thread([this] { drain(); });
+  }
+  ~PtyCapture() {
+    stop_ = true;
+    reader_.join();
+    close(master_);
+  }
+  int slave() const { return slave_; }
+
+  std::size_t sync() {
+    const std::string marker = "\x01mark" + std::to_string(++marks_) + "\x01";
+    if (write(slave_, marker.data(), marker.size()) != static_cast<ssize_t>(marker.size())) std::abort();
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto at = data_.find(marker);
+        if (at != std::string::npos) {
+          const std::size_t bytes = at;
+          data_.erase(0, at + marker.size());
+          return bytes;
+        }
+      }
+      std::this_thread::yield();
+    }
+  }
+
+ private:
+  void drain() {
+    char buf[8192];
+    while (!stop_) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      data_.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string data_;
+  int marks_ = 0;
+};
+
+// The parts of the machine a repaint does not use.
+struct NoKeys : platform::Keyboard {
+  std::optional<platform::KeyValue> wait_key(double) override { return std::nullopt; }
+};
+struct SteadyClock : platform::Clock {
+  double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  double time_of_day() override { return 9 * 3600.0; }
+  double monotonic() override { return seconds(); }
+  int year() override { return 2026; }
+  int month() override { return 1; }
+  int day() override { return 1; }
+  void wait(double) override {}
+};
+struct Silent : platform::Sound {
+  void beep() override {}
+};
+struct NoShell : platform::Shell {
+  void run_shell() override {}
+};
+
+// Words and blanks over every column of every line, different in each pane.
+void fill_report(painter::Report& r) {
+  r.width = painter::kMaxWidth;
+  r.clear_layout();
+  r.lines[1].replace(0, 7, "@HEADER");
+  for (int l = 2; l <= painter::kLayoutLines; ++l)
+    for (int c = 1; c <= r.width; ++c) {
+      const int k = (l * 7 + c * 3) % 11;
+      r.cell(l, c) = k < 2 ? ' ' : static_cast<char>('A' + (l + c) % 26);
+    }
+  r.last_line = painter::kLayoutLines;
+}
+
+struct Fixture {
+  PtyCapture pty;
+  platform::Video video;
+  NoKeys keys;
+  SteadyClock clock;
+  Silent sound;
+  NoShell shell;
+  platform::KeyedEngine engine;
+  platform::Machine machine{video, keys, clock, sound, shell, engine};
+  std::unique_ptr<framework::Program> program;
+  painter::Report report;
+  std::unique_ptr<painter::Editor> editor;
+  std::unique_ptr<platform::Terminal> terminal;
+
+  Fixture() {
+    setenv("TERM", "xterm-256color", 1);
+    platform::TerminalOptions options;
+    options.input = fdopen(dup(pty.slave()), "r");
+    options.output = fdopen(dup(pty.slave()), "w");
+    options.handle_signals = false;
+    std::string error;
+    terminal = platform::Terminal::open(video, error, options);
+    if (!terminal) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    program = std::make_unique<framework::Program>(machine);
+    program->key_definitions.items.assign(111, "");
+    program->key_definitions.items[painter::kSectionTag] = "@";
+    fill_report(report);
+    editor = std::make_unique<painter::Editor>(*program, report);
+    editor->repaint();
+    terminal->present();
+    pty.sync();
+  }
+
+  // Repaints the viewport and returns the bytes its present sent.
+  std::size_t repaint_and_present() {
+    editor->repaint();
+    terminal->present();
+    return pty.sync();
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+std::map<std::string, double> g_figures;
+
+void record(benchmark::State& state, const std::string& what, std::size_t bytes, std::size_t most,
+            std::size_t presents) {
+  const double average = static_cast<double>(bytes) / static_cast<double>(presents);
+  state.counters["bytes_per_repaint"] = average;
+  state.counters["most_bytes"] = static_cast<double>(most);
+  g_figures[what + ", average bytes"] = average;
+  g_figures[what + ", most bytes"] = static_cast<double>(most);
+}
+
+// A change of pane: every pane of the 254-column report in turn.
+void BM_RepaintNewPane(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::size_t bytes = 0, most = 0, presents = 0;
+  for (auto _ : state) {
+    f.editor->pane = f.editor->pane % static_cast<int>(f.editor->panes.size()) + 1;
+    const std::size_t n = f.repaint_and_present();
+    bytes += n;
+    most = std::max(most, n);
+    ++presents;
+  }
+  record(state, "new pane", bytes, most, presents);
+}
+BENCHMARK(BM_RepaintNewPane);
+
+// A page scrolled: the top line moves 23 lines between 1 and 78.
+void BM_RepaintNewPage(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.editor->pane = 1;
+  std::size_t bytes = 0, most = 0, presents = 0;
+  for (auto _ : state) {
+    f.editor->top = f.editor->top + 23 > 78 ? 1 : f.editor->top + 23;
+    f.editor->bottom = f.editor->top + 22;
+    const std::size_t n = f.repaint_and_present();
+    bytes += n;
+    most = std::max(most, n);
+    ++presents;
+  }
+  record(state, "new page", bytes, most, presents);
+}
+BENCHMARK(BM_RepaintNewPage);
+
+// The re-display command with nothing changed.
+void BM_RepaintUnchanged(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::size_t bytes = 0, most = 0, presents = 0;
+  for (auto _ : state) {
+    const std::size_t n = f.repaint_and_present();
+    bytes += n;
+    most = std::max(most, n);
+    ++presents;
+  }
+  record(state, "unchanged", bytes, most, presents);
+}
+BENCHMARK(BM_RepaintUnchanged);
+
+// The terminal draws every cell (as after a disturbance).
+void BM_RepaintWhole(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::size_t bytes = 0, most = 0, presents = 0;
+  for (auto _ : state) {
+    f.terminal->repaint();
+    const std::size_t n = f.repaint_and_present();
+    bytes += n;
+    most = std::max(most, n);
+    ++presents;
+  }
+  record(state, "whole screen", bytes, most, presents);
+}
+BENCHMARK(BM_RepaintWhole);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fixture().terminal->shutdown();
+  std::printf("\nlayout editor repaint, terminal bytes (target: full viewport repaint < 4096)\n");
+  for (const auto& [what, value] : g_figures) std::printf("  %-36s %8.1f\n", what.c_str(), value);
+  return 0;
+}

@@ -1,0 +1,32 @@
+// The report-file housekeeping of the painter's outer flow: the file names of
+// a report by extension, deleting a whole report, putting a report back as it
+// was before its edit, and the small prompt helpers the entry screen and the
+// save command share. Used by report_flow.cpp and flow_save.cpp only.
+#pragma once
+
+#include <string>
+
+#include "framework/program.h"
+#include "painter/editor.h"
+
+namespace painter::flow {
+
+// The file number the report lists read descriptions through: never the open
+// ".RD" (kReportDefinitionFile).
+constexpr int kListFileNumber = 2;
+// The keyed channel the system list reads descriptions through: neither the
+// system (kSystemChannel) nor the reserved words (kReservedChannel).
+constexpr int kListChannel = 3;
+
+// Deletes definition directory + report + `ext`; a missing file is no error.
+void delete_report_file(framework::Program& p, const std::string& report, const std::string& ext);
+// Deletes the report's ".rl", ".rd" and ".rv".
+void delete_report(framework::Program& p, const std::string& report);
+// Puts the report under `report` back as it stood when its edit began: the
+// backups renamed over the originals for a report that existed, its ".rl"
+// and ".rd" deleted for a report that did not.
+void undo_edit(framework::Program& p, const std::string& report, bool existed);
+// The text of a name prompt without the blanks the field editor leaves.
+std::string trimmed(const std::string& text);
+
+}  // namespace painter::flow

@@ -1,0 +1,131 @@
+// The painter's outer flow on a demo disk in a temporary folder: the key
+// script comes in stages, each opened by an optional action (look at the
+// screen, take a copy of the files, raise a failure) run when the program
+// next waits for a key; the clock keeps rows 24 and 25 of every wait, so
+// messages that are cleared again can still be read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/frame.h"
+#include "framework/program.h"
+#include "framework/run_error.h"
+#include "painter/editor.h"
+#include "platform/dos_files.h"
+#include "tests/support/test_machine.h"
+#include "tools/quorva_launcher.h"
+
+namespace report_flow_test {
+
+// Keys given in stages: a stage's action runs and its keys are typed when
+// the program waits for a key and the keys before it are used up.
+class StagedKeyboard : public platform::Keyboard {
+ public:
+  explicit StagedKeyboard(testing_support::ScriptedKeyboard& inner) : inner_(inner) {}
+  std::optional<platform::KeyValue> wait_key(double timeout) override {
+    while (timeout > 0 && inner_.pending() == 0 && !stages_.empty()) {
+      Stage s = std::move(stages_.front());
+      stages_.pop_front();
+      if (s.action) s.action();
+      inner_.type(s.keys);
+    }
+    return inner_.wait_key(timeout);
+  }
+  void add(std::function<void()> action, const std::string& keys) { stages_.push_back({std::move(action), keys}); }
+
+ private:
+  struct Stage {
+    std::function<void()> action;
+    std::string keys;
+  };
+  testing_support::ScriptedKeyboard& inner_;
+  std::deque<Stage> stages_;
+};
+
+// Notes rows 24 and 25 whenever the program waits.
+struct RecordingClock : testing_support::VirtualClock {
+  const platform::Video* video = nullptr;
+  std::vector<std::string> message_rows;
+  void wait(double seconds) override {
+    if (video) message_rows.push_back(video->row_text(24) + "|" + video->row_text(25));
+    VirtualClock::wait(seconds);
+  }
+};
+
+inline std::string file_bytes(const std::string& name) {
+  auto bytes = platform::read_whole_file(name);
+  return bytes ? *bytes : std::string("<missing>");
+}
+
+inline bool exists(const std::string& name) { return platform::file_exists(name); }
+
+class ReportFlow : public ::testing::Test {
+ protected:
+  ReportFlow() {
+    clock.video = &tm.video;
+    tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
+    std::ostringstream out;
+    if (tools::init_disk(dir.path(), true, from, out) != 0) ADD_FAILURE() << out.str();
+    framework::start_up(p, "VESKAR");
+  }
+
+  // The next stage of keys, typed when the program next waits with none left.
+  void then(const std::string& keys) { keyboard.add({}, keys); }
+  void then(std::function<void()> action, const std::string& keys) { keyboard.add(std::move(action), keys); }
+
+  enum class End { Exit, RuntimeError, ScriptOut };
+  // Runs the painter until it leaves: through the exit path, a run-time
+  // error passing out of it, or a key script that ran out.
+  End run() {
+    try {
+      painter::run_painter(p);
+    } catch (const framework::ProgramEnd&) {
+      return End::Exit;
+    } catch (const framework::RuntimeError&) {
+      return End::RuntimeError;
+    } catch (const testing_support::ScriptExhausted&) {
+      return End::ScriptOut;
+    }
+    return End::ScriptOut;
+  }
+
+  // Whether rows 24-25 showed `text` at some wait, or show it now.
+  bool message_shown(const std::string& text) const {
+    for (const std::string& rows : clock.message_rows)
+      if (rows.find(text) != std::string::npos) return true;
+    return (tm.row(24) + "|" + tm.row(25)).find(text) != std::string::npos;
+  }
+
+  std::string text_at(int row, int col, int length) const { return tm.row(row).substr(col - 1, length); }
+  char key_definition(int item) const { return p.key_definitions.item(item).at(0); }
+  // A value as a field of `width` shows it: padded with the key table's fill character.
+  std::string field_text(const std::string& value, std::size_t width) const {
+    const std::string& fill = p.keys.item(framework::kFillChar);
+    return value + std::string(width - value.size(), fill.empty() ? ' ' : fill[0]);
+  }
+
+  testing_support::TempDir dir;
+  testing_support::TestMachine tm;
+  RecordingClock clock;
+  StagedKeyboard keyboard{tm.keyboard};
+  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine};
+  framework::Program p{machine};
+};
+
+// A text NUL-padded to a width, as the report files store it.
+inline std::string nul_padded(std::string text, std::size_t width) {
+  text.resize(width, '\0');
+  return text;
+}
+
+inline std::string int16(int v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+}  // namespace report_flow_test
