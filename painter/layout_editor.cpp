@@ -231,6 +231,10 @@ void start_editing(Editor& e) {
 
 void run_editor(Editor& e) {
   e.done = false;
+  // The layout fills rows 1-23: no clock runs in the painter, neither in its
+  // key waits nor in the prompts it asks.
+  e.p.editor.clock_row = 0;
+  e.p.editor.clock_col = 0;
   start_editing(e);
   while (!e.done) {
     keep_in_view(e);

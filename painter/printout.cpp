@@ -340,6 +340,9 @@ class PrintOut {
 }  // namespace
 
 void print_definition(framework::Program& p, const Report& r) {
+  // The page headings write the time themselves; no clock runs over them.
+  p.editor.clock_row = 0;
+  p.editor.clock_col = 0;
   std::optional<char> reply = framework::ask_choice(p, "Print on Printer or Screen or Return", " PSR", true);
   if (!reply || *reply == 'R') return;
   PrintOut(p, r, *reply == 'P').run();

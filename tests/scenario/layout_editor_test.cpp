@@ -379,3 +379,19 @@ TEST_F(LayoutEditorFixture, CursorIsABlock) {
 
 }  // namespace
 }  // namespace layout_editor_test
+
+namespace layout_editor_test {
+
+// The entry screen leaves the clock at row 2, column 72; over the layout no
+// clock may run, neither in key waits nor in the editor's own questions.
+TEST_F(LayoutEditorFixture, NoClockRunsOverTheLayout) {
+  p.editor.clock_row = 2;
+  p.editor.clock_col = 72;
+  put(3, 70, "ABCDEFGHIJ");  // line 3 is on screen row 3; line 2 on row 2
+  put(2, 70, "KLMNOPQRST");
+  run("{Wait 3}{Ctrl+Q}{Wait 3}N{Enter}{Wait 3}");
+  EXPECT_EQ(screen_text(2, 70, 10), "KLMNOPQRST");
+  for (const Seen& s : keyboard.seen) EXPECT_EQ(s.video.row_text(2).substr(69, 10), "KLMNOPQRST");
+}
+
+}  // namespace layout_editor_test

@@ -109,6 +109,20 @@ TEST_F(Printout, ReturnOrEscapeAtTheFirstQuestionPrintsNothing) {
 
 // ---------------------------------------------------------------- the screen
 
+// Printed from the entry screen, whose heading leaves the clock at row 2,
+// column 72: the page heading keeps its page number there.
+TEST_F(Printout, NoClockRunsOverThePageHeading) {
+  p.editor.clock_row = 2;
+  p.editor.clock_col = 72;
+  numbered_lines(80, 1);
+  print("S{Enter}{Wait 2}{Enter}{Enter}");
+  expect_all_keys_used();
+  auto pages = log.asking("Next page or End print");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0][2], row80("Time:09:00" + blanks(66) + "  1"));
+}
+
+
 TEST_F(Printout, ScreenHeadingByteForByte) {
   p.config.date_text = "22/12/2026";  // cut to 8
   numbered_lines(80, 1);
