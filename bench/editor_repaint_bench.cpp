@@ -23,65 +23,12 @@
 #include "painter/editor.h"
 #include "painter/report.h"
 #include "platform/keyed_engine.h"
+#include "bench/pty_capture.h"
 #include "platform/terminal.h"
 
 namespace {
 
-// The master side of a pty, drained by a thread so the terminal never blocks.
-// sync() marks the end of one present and returns the bytes sent for it.
-class PtyCapture {
- public:
-  PtyCapture() {
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) std::abort();
-    reader_ = std::thread([this] { drain(); });
-  }
-  ~PtyCapture() {
-    stop_ = true;
-    reader_.join();
-    close(master_);
-  }
-  int slave() const { return slave_; }
-
-  std::size_t sync() {
-    const std::string marker = "\x01mark" + std::to_string(++marks_) + "\x01";
-    if (write(slave_, marker.data(), marker.size()) != static_cast<ssize_t>(marker.size())) std::abort();
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto at = data_.find(marker);
-        if (at != std::string::npos) {
-          const std::size_t bytes = at;
-          data_.erase(0, at + marker.size());
-          return bytes;
-        }
-      }
-      std::this_thread::yield();
-    }
-  }
-
- private:
-  void drain() {
-    char buf[8192];
-    while (!stop_) {
-      struct pollfd p = {master_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) continue;
-      std::lock_guard<std::mutex> lock(mutex_);
-      data_.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-
-  int master_ = -1, slave_ = -1;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string data_;
-  int marks_ = 0;
-};
+using bench_support::PtyCapture;
 
 // The parts of the machine a repaint does not use.
 struct NoKeys : platform::Keyboard {
