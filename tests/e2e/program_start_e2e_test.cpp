@@ -30,7 +30,7 @@ class ProgramStart : public testing::TestWithParam<const char*> {
         << "echo\n"
         << "sleep 60\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { e2e::remove_folder(dir_); }
 
   fs::path dir_;
 };

@@ -50,7 +50,7 @@ class TerminalE2E : public testing::Test {
         << "sleep 60\n";
     command_ = "sh run_probe.sh " + e2e::TmuxSession::quote(std::string(QUORVA_BIN_DIR) + "/terminal_probe");
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { e2e::remove_folder(dir_); }
 
   void expect_restored(e2e::TmuxSession& s, const std::string& status) {
     ASSERT_TRUE(s.wait_for("probe ended " + status)) << s.capture();

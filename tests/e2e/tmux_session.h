@@ -7,12 +7,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace e2e {
+
+// Removes a test's folder. Programs of a killed tmux server may still be
+// ending and writing there for a moment, so it tries again for a while.
+inline void remove_folder(const std::filesystem::path& folder) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (!ec) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 class TmuxSession {
  public:

@@ -44,7 +44,7 @@ class VeskarSession : public testing::Test {
                                    << "echo \"session ended $?\"\n"
                                    << "sleep 60\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { e2e::remove_folder(dir_); }
 
   std::string disk_file(const std::string& name) {
     std::ifstream in(disk_ / name, std::ios::binary);
