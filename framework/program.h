@@ -56,6 +56,11 @@ struct Program {
   // to the operating system.
   std::function<void(Program&)> after_exit;
 
+  // Run by the fatal stop before its exit path, so that work in progress is
+  // put back before the program goes on to the main menu (the painter
+  // restores a report being edited). Unset: nothing.
+  std::function<void(Program&)> abnormal_end;
+
   // VANDOR's generator takes keyed-file errors over: it receives the text
   // "ISAM ERROR - " + status text + " IN PROGRAM VANDOR" in place of the
   // message and the fatal stop, and the request then counts as not found.

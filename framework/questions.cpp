@@ -92,6 +92,10 @@ void fatal_stop(Program& p) {
   p.editor.help1.clear();
   p.editor.help2.clear();
   ask_choice(p, "Press E to end program", " E", false);
+  if (auto undo = std::move(p.abnormal_end)) {
+    p.abnormal_end = nullptr;
+    undo(p);
+  }
   exit_path(p);
 }
 

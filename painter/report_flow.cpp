@@ -166,6 +166,17 @@ void undo_abnormal_edit(Program& p, const Editor& e) {
 void edit_report(Program& p, Report& r, bool existed) {
   Editor e(p, r);
   e.existed = existed;
+  // A fatal stop goes on to the main menu from inside the edit: the report
+  // is put back before that.
+  p.abnormal_end = [&e](Program& program) {
+    if (e.done) return;
+    undo_abnormal_edit(program, e);
+    e.done = true;
+  };
+  struct ClearHook {
+    Program& p;
+    ~ClearHook() { p.abnormal_end = nullptr; }
+  } clear_hook{p};
   try {
     do {
       e.done = false;

@@ -2,6 +2,7 @@
 // named report can stand, creating and amending with the system association,
 // deleting, and the file housekeeping of save, save under another name, quit
 // and an edit that ends abnormally, checked on the bytes of the report files.
+#include "framework/questions.h"
 #include "tests/scenario/report_flow_fixture.h"
 
 namespace report_flow_test {
@@ -299,6 +300,26 @@ TEST_F(ReportFlow, RunTimeErrorDuringAnEditRestoresTheBackups) {
     throw framework::RuntimeError{framework::kDiskFull, 0};
   }, "");
   EXPECT_EQ(run(), End::RuntimeError);
+  expect_unchanged("CUSTLIST", before);
+}
+
+TEST_F(ReportFlow, FatalStopDuringAnEditRestoresTheBackupsBeforeTheMenu) {
+  const Snapshot before = Snapshot::of("CUSTLIST");
+  bool restored_before_menu = false;
+  p.after_exit = [&](framework::Program&) {
+    restored_before_menu = file_bytes("CUSTLIST.RD") == before.rd && file_bytes("CUSTLIST.RL") == before.rl &&
+                           !exists("CUSTLIST.brd") && !exists("CUSTLIST.brl");
+    throw framework::ProgramEnd{};
+  };
+  then(kAmendCustlist);
+  then(std::string("XYZ") + kPlaceTown);
+  then([&] {
+    EXPECT_NE(file_bytes("CUSTLIST.RD"), before.rd);
+    tm.keyboard.type("E{Enter}");  // "Press E to end program"
+    framework::fatal_stop(p);
+  }, "");
+  EXPECT_EQ(run(), End::Exit);
+  EXPECT_TRUE(restored_before_menu);
   expect_unchanged("CUSTLIST", before);
 }
 
