@@ -50,12 +50,12 @@ void DELAY(platform::Clock& clock, int seconds) {
   }
 }
 
-void FINDFIRST(Search& search, std::string& specification, int& found) {
-  search.names = platform::find_files(specification);
+void FINDFIRST(Search& search, std::string& filespec, int& found) {
+  search.names = platform::find_files(filespec);
   search.next = 0;
   found = 0;
   if (search.names.empty()) return;
-  specification = search.names[search.next++];
+  filespec = search.names[search.next++];
   found = 1;
 }
 
@@ -85,15 +85,15 @@ void OPENFILE(platform::FileTable& files, const std::string& name, int number, c
   error = files.open(number, name, wanted, record_length) == 0 ? 0 : 1;
 }
 
-void LASTDT(const std::string& specification, std::uint16_t& date, std::uint16_t& time, int& found,
+void LASTDT(const std::string& filespec, std::uint16_t& date, std::uint16_t& time, int& found,
             std::int64_t* seconds) {
   date = 0;
   time = 0;
   found = 0;
   if (seconds) *seconds = 0;
-  std::vector<std::string> names = platform::find_files(specification);
+  std::vector<std::string> names = platform::find_files(filespec);
   if (names.empty()) return;
-  auto stamp = platform::file_stamp(platform::folder_part(specification) + names.front());
+  auto stamp = platform::file_stamp(platform::folder_part(filespec) + names.front());
   if (!stamp) return;
   date = stamp->date;
   time = stamp->time;

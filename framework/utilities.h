@@ -37,10 +37,10 @@ struct Search {
   std::size_t next = 0;
 };
 
-// Starts a search with the whole specification (folder and DOS pattern):
-// found = 1 and specification := the first name found (name.ext, no path),
-// or found = 0 with the specification unchanged (no match, no folder).
-void FINDFIRST(Search& search, std::string& specification, int& found);
+// Starts a search with the whole filespec (folder and DOS pattern):
+// found = 1 and filespec := the first name found (name.ext, no path),
+// or found = 0 with the filespec unchanged (no match, no folder).
+void FINDFIRST(Search& search, std::string& filespec, int& found);
 // found = 1 and the next name of the search, or found = 0 (name unchanged).
 void FINDNEXT(Search& search, std::string& name, int& found);
 
@@ -60,11 +60,11 @@ void OPENFILE(platform::FileTable& files, const std::string& name, int number, c
               int record_length, int& error);
 
 // found = 1 with the date and time stamp words of the first file matching
-// the specification, or found = 0 with date and time 0. `seconds`, when
+// the filespec, or found = 0 with date and time 0. `seconds`, when
 // given, receives the file's modification time in whole seconds (0 when not
 // found) for decisions on which file is newer. The program's own search is
 // not disturbed.
-void LASTDT(const std::string& specification, std::uint16_t& date, std::uint16_t& time, int& found,
+void LASTDT(const std::string& filespec, std::uint16_t& date, std::uint16_t& time, int& found,
             std::int64_t* seconds = nullptr);
 
 }  // namespace framework

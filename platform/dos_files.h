@@ -61,10 +61,10 @@ DosStamp dos_stamp_of(std::int64_t unix_seconds);
 // case-insensitively, valid family names only (1-8 of A-Z 0-9, an extension
 // of up to 3), once per name whatever its case, sorted by name. Names come
 // back as stored. An absent folder gives an empty list. The whole
-// specification is used, never cut.
+// search pattern is used, never cut.
 std::vector<std::string> find_files(std::string_view dos_specification);
 
-// The folder part of a search specification as written ("B:\DEF\" of
+// The folder part of a search pattern as written ("B:\DEF\" of
 // "B:\DEF\*.RL", "" of "*.RL"), so a found name can be opened again.
 std::string folder_part(std::string_view dos_specification);
 

@@ -112,11 +112,11 @@ TEST(Search, FindFirstThenFindNext) {
   testing_support::TempDir dir;
   for (const char* name : {"B.RL", "a.rl", "C.RD", "SUB.RL/INNER"}) make_file(fs::path("Def") / name);
   framework::Search search;
-  std::string spec = "DEF\\*.RL";
+  std::string filespec = "DEF\\*.RL";
   int found = -1;
-  framework::FINDFIRST(search, spec, found);
+  framework::FINDFIRST(search, filespec, found);
   EXPECT_EQ(found, 1);
-  EXPECT_EQ(spec, "a.rl");  // without its path, as stored
+  EXPECT_EQ(filespec, "a.rl");  // without its path, as stored
   std::string name = "unchanged";
   framework::FINDNEXT(search, name, found);
   EXPECT_EQ(found, 1);
@@ -126,10 +126,10 @@ TEST(Search, FindFirstThenFindNext) {
   EXPECT_EQ(found, 0);
   EXPECT_EQ(name, "unchanged");
 
-  spec = "def/*.RD";  // a new search restarts
-  framework::FINDFIRST(search, spec, found);
+  filespec = "def/*.RD";  // a new search restarts
+  framework::FINDFIRST(search, filespec, found);
   EXPECT_EQ(found, 1);
-  EXPECT_EQ(spec, "C.RD");
+  EXPECT_EQ(filespec, "C.RD");
   framework::FINDNEXT(search, name, found);
   EXPECT_EQ(found, 0);
 }
@@ -138,9 +138,9 @@ TEST(Search, FailureLeavesTheSpecificationAlone) {
   testing_support::TempDir dir;
   make_file("A.RL");
   framework::Search search;
-  std::string spec = "A.RL";
+  std::string filespec = "A.RL";
   int found = 0;
-  framework::FINDFIRST(search, spec, found);
+  framework::FINDFIRST(search, filespec, found);
   ASSERT_EQ(found, 1);
   for (std::string missing : {"NOWHERE\\*.RL", "*.PD"}) {
     std::string before = missing;
@@ -157,13 +157,13 @@ TEST(Search, WholeSpecificationIsUsed) {
   testing_support::TempDir dir;
   const std::string folder = "A-FOLDER-NAME-LONG-ENOUGH/AND-DEEPER-STILL/";
   make_file(folder + "REPORT1.RL");
-  std::string spec = folder + "REPORT1.RL";  // far beyond 39 characters
-  ASSERT_GT(spec.size(), 39u);
+  std::string filespec = folder + "REPORT1.RL";  // far beyond 39 characters
+  ASSERT_GT(filespec.size(), 39u);
   framework::Search search;
   int found = 0;
-  framework::FINDFIRST(search, spec, found);
+  framework::FINDFIRST(search, filespec, found);
   EXPECT_EQ(found, 1);
-  EXPECT_EQ(spec, "REPORT1.RL");
+  EXPECT_EQ(filespec, "REPORT1.RL");
 }
 
 TEST(KillAndRename, DoneFlags) {
@@ -259,10 +259,10 @@ TEST_F(LastDt, LeavesTheProgramsSearchAlone) {
   make_file("A.RL");
   make_file("B.RL");
   framework::Search search;
-  std::string spec = "*.RL";
+  std::string filespec = "*.RL";
   int found = 0;
-  framework::FINDFIRST(search, spec, found);
-  ASSERT_EQ(spec, "A.RL");
+  framework::FINDFIRST(search, filespec, found);
+  ASSERT_EQ(filespec, "A.RL");
   std::uint16_t date, time;
   framework::LASTDT("A.RL", date, time, found);
   ASSERT_EQ(found, 1);
