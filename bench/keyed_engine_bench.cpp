@@ -1,6 +1,7 @@
 // Single requests of the keyed-file engine on a 10,000-key file (find equal,
 // find >=, next, previous through KeyedEngine::call) beside the same
-// statements on a bare SQLite connection to the same file, so that the
+// statements on a bare SQLite connection to the same file (with the same
+// exclusive locking mode the engine uses), so that the
 // engine's own overhead shows. Target: 100,000 requests a second or more,
 // within 1.5 times the bare statement.
 #include <sqlite3.h>
@@ -124,7 +125,7 @@ struct RawFixture {
   int record = 0;
   RawFixture(const char* sql, const char* restart_sql) {
     sqlite3_open_v2(bench_file().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (restart_sql) sqlite3_prepare_v3(db, restart_sql, -1, SQLITE_PREPARE_PERSISTENT, &restart, nullptr);
   }

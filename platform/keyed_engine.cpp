@@ -1,16 +1,20 @@
 // The keyed-file engine on SQLite: one database per keyed file holding a
 // meta row (key length, kind) and a STRICT WITHOUT ROWID table of BLOB keys,
-// which SQLite orders with memcmp, shorter first. Channels keep a connection,
-// their prepared statements and the bytes of the last key found.
-// Locking and durability are SQLite's: rollback journal, synchronous=FULL.
+// which SQLite orders with memcmp, shorter first. The channels of this
+// process on one file share one connection, each with its own prepared
+// statements and the bytes of the last key found. The connection keeps its
+// file lock until it closes; durability is SQLite's: rollback journal,
+// synchronous=FULL.
 #include "platform/keyed_engine.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <compare>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -28,8 +32,9 @@ constexpr unsigned kMaxSuffix = 0xFFFF;
 
 using Key = std::array<unsigned char, kMaxKeyLength>;
 
-// One prepared statement, reset straight after use so that no half-read
-// statement holds a lock that blocks other programs' writers.
+// One prepared statement, reset straight after use: on a shared connection
+// a half-read statement of one channel would keep another channel's write
+// from committing.
 class Statement {
  public:
   Statement() = default;
@@ -73,8 +78,80 @@ struct Statements {
   Statement begin, commit, rollback;
 };
 
-struct Channel {
+// One connection to one keyed file, shared by every channel of this process
+// that has the file open, and closed with the last of them. It runs in
+// exclusive locking mode: the shared lock taken by the first read and the
+// exclusive lock taken by the first write are kept until it closes, so
+// requests make no locking system calls.
+struct Connection {
   sqlite3* db = nullptr;
+  int busy_timeout_ms = -1;
+  const Statements* batch_owner = nullptr;  // the channel whose batch is open
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    if (db) sqlite3_close_v2(db);
+  }
+  void use_timeout(int ms) {
+    if (ms == busy_timeout_ms) return;
+    sqlite3_busy_timeout(db, ms);
+    busy_timeout_ms = ms;
+  }
+};
+
+// The open connections of this process by file identity (device and inode,
+// as SQLite's own locks go), so that every engine of the program reaches a
+// file through one connection and never waits for its own lock. A child
+// made by fork starts with none: it must not use what it inherited.
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  auto operator<=>(const FileId&) const = default;
+};
+struct ConnectionRegistry {
+  pid_t owner = 0;
+  std::map<FileId, std::weak_ptr<Connection>> open;
+};
+ConnectionRegistry& registry() {
+  static ConnectionRegistry instance;
+  return instance;
+}
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// The connection to the regular file at `path`: the one this process has
+// open already, or a new one in exclusive locking mode. Null when the file
+// is not there or SQLite cannot open it.
+std::shared_ptr<Connection> acquire_connection(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  ConnectionRegistry& reg = registry();
+  if (reg.owner != ::getpid()) {
+    reg.open.clear();  // inherited across fork: dropped, never closed here
+    reg.owner = ::getpid();
+  }
+  FileId id{st.st_dev, st.st_ino};
+  auto found = reg.open.find(id);
+  if (found != reg.open.end()) {
+    if (std::shared_ptr<Connection> shared = found->second.lock()) return shared;
+  }
+  auto connection = std::make_shared<Connection>();
+  if (sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(connection->db, 1);
+  if (exec(connection->db, "PRAGMA locking_mode=EXCLUSIVE") != SQLITE_OK) return nullptr;
+  std::erase_if(reg.open, [](const auto& entry) { return entry.second.expired(); });
+  reg.open[id] = connection;
+  return connection;
+}
+
+struct Channel {
+  std::shared_ptr<Connection> conn;
+  sqlite3* db = nullptr;  // conn->db
   std::unique_ptr<Statements> sql;
   std::string path;
   std::string filename;
@@ -87,6 +164,7 @@ struct Channel {
   Channel() = default;
   Channel(Channel&& other) noexcept { *this = std::move(other); }
   Channel& operator=(Channel&& other) noexcept {
+    std::swap(conn, other.conn);
     std::swap(db, other.db);
     std::swap(sql, other.sql);
     path = std::move(other.path);
@@ -100,9 +178,13 @@ struct Channel {
   }
   ~Channel() {
     sql.reset();  // statements before the connection
-    if (db) sqlite3_close_v2(db);
   }
   bool duplicates() const { return flag == 'D'; }
+  // Another channel on this connection has a batch open: its transaction
+  // must not take this channel's writes.
+  bool held_by_another_batch() const {
+    return conn->batch_owner != nullptr && conn->batch_owner != sql.get();
+  }
 };
 
 bool is_lock_error(int rc) {
@@ -137,8 +219,6 @@ void write_key_out(const std::string& found, EngineRequest& request) {
   request.key_out.resize(kKeyFieldLength, '\0');
 }
 
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
 char normal_flag(char flag) {
   switch (flag) {
     case 'U': case 'u': return 'U';
@@ -162,16 +242,16 @@ struct KeyedEngine::Impl {
   std::string found;  // scratch for the key of a row, reused between calls
 
   // Opens an existing database read-write (SQLite falls back to read-only
-  // for a write-protected file) and checks that it is one of our keyed
-  // files. Returns a status; on 0 `channel` is ready for requests.
+  // for a write-protected file), on the connection this process has to it
+  // when there is one, and checks that it is one of our keyed files.
+  // Returns a status; on 0 `channel` is ready for requests.
   std::int16_t connect(const std::string& path, Channel& channel) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return kStatusOpenError;
-    int rc = sqlite3_open_v2(path.c_str(), &channel.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) return kStatusOpenError;
-    sqlite3_extended_result_codes(channel.db, 1);
-    sqlite3_busy_timeout(channel.db, busy_timeout_ms);
+    if (path.empty()) return kStatusOpenError;
+    channel.conn = acquire_connection(path);
+    if (!channel.conn) return kStatusOpenError;
+    channel.db = channel.conn->db;
+    channel.conn->use_timeout(busy_timeout_ms);
+    int rc = SQLITE_OK;
     // Pragmas and the first read say whether this is a database at all.
     int id = 0;
     int rc_id = read_pragma(channel.db, "PRAGMA application_id", id);
@@ -252,8 +332,11 @@ struct KeyedEngine::Impl {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return kStatusCreateError;
     ::close(fd);
-    int rc = sqlite3_open_v2(path.c_str(), &channel.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    // The layout is written on a connection of its own, which closes and
+    // lets the lock go: a new file is held as an opened one is, against
+    // other programs' writers only until the first add.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string schema =
         "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
         "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
@@ -264,11 +347,11 @@ struct KeyedEngine::Impl {
         "), rec INTEGER NOT NULL) STRICT, WITHOUT ROWID;"
         "COMMIT;";
     if (rc == SQLITE_OK) {
-      sqlite3_extended_result_codes(channel.db, 1);
-      sqlite3_busy_timeout(channel.db, busy_timeout_ms);
-      rc = exec(channel.db, schema.c_str());
+      sqlite3_busy_timeout(db, busy_timeout_ms);
+      rc = exec(db, schema.c_str());
     }
-    if (rc != SQLITE_OK || !prepare(channel)) {
+    if (sqlite3_close(db) != SQLITE_OK) rc = SQLITE_ERROR;
+    if (rc != SQLITE_OK || connect(path, channel) != kStatusOk) {
       channel = Channel();
       std::error_code ec;
       std::filesystem::remove(path, ec);
@@ -375,6 +458,7 @@ struct KeyedEngine::Impl {
   // Function 10. A "D" file gets the user key + (highest suffix + 1),
   // big-endian so that duplicates keep the order they were added in.
   std::int16_t add(Channel& c, EngineRequest& r) {
+    if (c.held_by_another_batch()) return kStatusFileLocked;
     Statements& s = *c.sql;
     const int n = c.key_length;
     Key key;
@@ -429,6 +513,7 @@ struct KeyedEngine::Impl {
   // Function 11. A "D" key sent without a suffix removes the first duplicate
   // carrying Data record in (13 when the key is there with other records).
   std::int16_t erase(Channel& c, EngineRequest& r) {
+    if (c.held_by_another_batch()) return kStatusFileLocked;
     Statements& s = *c.sql;
     const int n = c.key_length;
     Key key;
@@ -456,7 +541,16 @@ struct KeyedEngine::Impl {
   }
 
   void close(Channel& c) {
-    if (c.in_batch) c.sql->rollback.fetch();
+    if (c.in_batch) end_batch(c, c.sql->rollback);
+  }
+
+  // Ends the channel's batch with COMMIT or ROLLBACK; the step's result.
+  static int end_batch(Channel& c, Statement& how) {
+    int rc = how.fetch();
+    if (rc != SQLITE_DONE && &how != &c.sql->rollback) return rc;
+    c.in_batch = false;
+    c.conn->batch_owner = nullptr;
+    return rc;
   }
 };
 
@@ -503,6 +597,7 @@ void KeyedEngine::call(EngineRequest& r) {
     return;
   }
   Channel& c = it->second;
+  c.conn->use_timeout(e.busy_timeout_ms);
   r.duplicate_flag = c.flag;
   r.key_length = static_cast<std::int16_t>(c.key_length);
   switch (r.function) {
@@ -553,9 +648,12 @@ int KeyedEngine::begin_batch(int number) {
   if (it == impl_->channels.end()) return kStatusFileNotOpen;
   Channel& c = it->second;
   if (c.in_batch) return kStatusOk;
+  if (c.held_by_another_batch()) return kStatusFileLocked;
+  c.conn->use_timeout(impl_->busy_timeout_ms);
   int rc = c.sql->begin.fetch();
   if (rc != SQLITE_DONE) return write_failure(rc);
   c.in_batch = true;
+  c.conn->batch_owner = c.sql.get();
   return kStatusOk;
 }
 
@@ -564,21 +662,19 @@ int KeyedEngine::commit_batch(int number) {
   if (it == impl_->channels.end()) return kStatusFileNotOpen;
   Channel& c = it->second;
   if (!c.in_batch) return kStatusOk;
-  int rc = c.sql->commit.fetch();
+  c.conn->use_timeout(impl_->busy_timeout_ms);
+  int rc = Impl::end_batch(c, c.sql->commit);
   if (rc != SQLITE_DONE) {
-    c.sql->rollback.fetch();
-    c.in_batch = false;
+    Impl::end_batch(c, c.sql->rollback);
     return write_failure(rc);
   }
-  c.in_batch = false;
   return kStatusOk;
 }
 
 void KeyedEngine::rollback_batch(int number) {
   auto it = impl_->channels.find(number);
   if (it == impl_->channels.end() || !it->second.in_batch) return;
-  it->second.sql->rollback.fetch();
-  it->second.in_batch = false;
+  Impl::end_batch(it->second, it->second.sql->rollback);
 }
 
 }  // namespace platform

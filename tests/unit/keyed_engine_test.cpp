@@ -1,7 +1,7 @@
 // The keyed-file engine on real files in a temporary folder: creating and
 // opening, every search and update function, statuses, unsigned key order,
-// positions, duplicate suffixes, locking, a killed writer and handing
-// channels over to another engine.
+// positions, duplicate suffixes, shared connections and locking against
+// other programs, a killed writer and handing channels over to another engine.
 #include "platform/keyed_engine.h"
 
 #include <fcntl.h>
@@ -424,6 +424,148 @@ TEST_F(KeyedEngineTest, AWriteLockHeldElsewhereEndsInFileLocked) {
   EXPECT_EQ(add(1, "MINE"), 0);  // the lock is gone with the other program
   EXPECT_EQ(call(platform::kFnFindEqual, 1, "HELD").error_code, platform::kStatusKeyNotFound);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// Channels of one program on one file share its connection: with no busy
+// wait at all, any lock the channels took against each other would show
+// as status 27.
+TEST_F(KeyedEngineTest, ChannelsOnOneFileSeeEachOthersWritesAtOnce) {
+  KeyedEngine quick(0);
+  auto send = [](KeyedEngine& e, int function, int channel, const std::string& key = "",
+                 int record = 0, const std::string& name = "") {
+    EngineRequest r;
+    r.function = static_cast<std::int16_t>(function);
+    r.channel = static_cast<std::int16_t>(channel);
+    r.filename = name;
+    r.key_length = 6;
+    r.duplicate_flag = 'D';
+    r.key_in = padded(key);
+    r.record_in = static_cast<std::int16_t>(record);
+    e.call(r);
+    return r;
+  };
+  ASSERT_EQ(send(quick, platform::kFnCreate, 1, "", 0, "SHARE.PD").error_code, 0);
+  ASSERT_EQ(send(quick, platform::kFnOpen, 2, "", 0, "share.pd").error_code, 0);
+
+  ASSERT_EQ(send(quick, platform::kFnAddKey, 1, "A", 1).error_code, 0);
+  EngineRequest r = send(quick, platform::kFnFindEqual, 2, "A");
+  EXPECT_EQ(r.error_code, 0);
+  EXPECT_EQ(r.record_out, 1);
+  ASSERT_EQ(send(quick, platform::kFnAddKey, 2, "A", 2).error_code, 0);  // after 1 wrote
+  EXPECT_EQ(send(quick, platform::kFnFindEqual, 1, "A").record_out, 1);
+  r = send(quick, platform::kFnFindNext, 1);
+  EXPECT_EQ(r.error_code, 0);
+  EXPECT_EQ(r.record_out, 2);
+  EXPECT_EQ(send(quick, platform::kFnDeleteKey, 2, "A", 1).error_code, 0);
+  EXPECT_EQ(send(quick, platform::kFnFindFirst, 1).record_out, 2);
+
+  // Another engine of the same program is no other program either.
+  KeyedEngine other(0);
+  ASSERT_EQ(send(other, platform::kFnOpen, 5, "", 0, "SHARE.PD").error_code, 0);
+  EXPECT_EQ(send(other, platform::kFnAddKey, 5, "B", 3).error_code, 0);
+  EXPECT_EQ(send(quick, platform::kFnFindLast, 2).record_out, 3);
+  EXPECT_EQ(send(other, platform::kFnCloseAll, 0).error_code, 0);
+
+  // A batch open on one channel takes no other channel's writes, and its
+  // rollback undoes none of them.
+  ASSERT_EQ(quick.begin_batch(1), 0);
+  ASSERT_EQ(send(quick, platform::kFnAddKey, 1, "C", 4).error_code, 0);
+  EXPECT_EQ(send(quick, platform::kFnAddKey, 2, "D", 5).error_code, platform::kStatusFileLocked);
+  EXPECT_EQ(quick.begin_batch(2), platform::kStatusFileLocked);
+  quick.rollback_batch(1);
+  EXPECT_EQ(send(quick, platform::kFnAddKey, 2, "D", 5).error_code, 0);
+  EXPECT_EQ(send(quick, platform::kFnFindEqual, 2, "C").error_code, platform::kStatusKeyNotFound);
+
+  // Closing one channel leaves the other working on the file.
+  ASSERT_EQ(send(quick, platform::kFnClose, 1).error_code, 0);
+  EXPECT_EQ(send(quick, platform::kFnFindEqual, 2, "D").record_out, 5);
+  EXPECT_EQ(send(quick, platform::kFnAddKey, 2, "E", 6).error_code, 0);
+}
+
+// A file open in this program is held against other programs: against
+// their writes while it has only been read, against everything once it has
+// been written, until its last channel closes.
+TEST_F(KeyedEngineTest, AnotherProgramWaitsWhileTheFileIsHeld) {
+  constexpr int kChildTimeoutMs = 500;
+  struct Report {
+    int open = -1, search = -1, add = -1;
+    long waited_ms = 0;
+  };
+  int go[2], reports[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(reports), 0);
+  // The other program starts before this one touches the file.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(go[1]);
+    close(reports[0]);
+    KeyedEngine engine(kChildTimeoutMs);
+    char round = 0;
+    while (read(go[0], &round, 1) == 1) {
+      Report report;
+      auto start = std::chrono::steady_clock::now();
+      EngineRequest r;
+      r.function = platform::kFnOpen;
+      r.filename = "HOLD.PD";
+      r.channel = 1;
+      engine.call(r);
+      report.open = r.error_code;
+      if (r.error_code == 0) {
+        r.function = platform::kFnFindEqual;
+        r.key_in = padded("MINE");
+        engine.call(r);
+        report.search = r.error_code;
+        r.function = platform::kFnAddKey;
+        r.key_in = padded(std::string("CHILD") + round);
+        engine.call(r);
+        report.add = r.error_code;
+        r.function = platform::kFnClose;
+        engine.call(r);
+      }
+      report.waited_ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count());
+      if (write(reports[1], &report, sizeof report) != sizeof report) break;
+    }
+    _exit(0);
+  }
+  auto child_round = [&](char round) {
+    Report report;
+    EXPECT_EQ(write(go[1], &round, 1), 1);
+    EXPECT_EQ(read(reports[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
+    return report;
+  };
+
+  ASSERT_EQ(create("HOLD.PD", 8, 'U', 1), 0);
+  ASSERT_EQ(open("HOLD.PD", 2).error_code, 0);
+  Report read_only = child_round('0');  // this program has only read the file
+  EXPECT_EQ(read_only.open, 0);
+  EXPECT_EQ(read_only.search, platform::kStatusKeyNotFound);
+  EXPECT_EQ(read_only.add, platform::kStatusFileLocked);
+  EXPECT_GE(read_only.waited_ms, kChildTimeoutMs - 50);
+
+  ASSERT_EQ(add(1, "MINE"), 0);
+  Report written = child_round('1');
+  EXPECT_EQ(written.open, platform::kStatusFileLocked);
+  EXPECT_GE(written.waited_ms, kChildTimeoutMs - 50);
+
+  ASSERT_EQ(call(platform::kFnClose, 1).error_code, 0);
+  EXPECT_EQ(call(platform::kFnFindEqual, 2, "MINE").error_code, 0);
+  EXPECT_EQ(child_round('2').open, platform::kStatusFileLocked);  // channel 2 still holds it
+
+  ASSERT_EQ(call(platform::kFnCloseAll, 0).error_code, 0);
+  Report released = child_round('3');
+  EXPECT_EQ(released.open, 0);
+  EXPECT_EQ(released.search, 0);
+  EXPECT_EQ(released.add, 0);
+
+  close(go[1]);
+  waitpid(child, nullptr, 0);
+  for (int fd : {go[0], reports[0], reports[1]}) close(fd);
+  ASSERT_EQ(open("HOLD.PD", 1).error_code, 0);
+  EXPECT_EQ(call(platform::kFnFindEqual, 1, "CHILD3").error_code, 0);
+  EXPECT_EQ(call(platform::kFnFindEqual, 1, "CHILD0").error_code, platform::kStatusKeyNotFound);
 }
 
 TEST_F(KeyedEngineTest, AKilledWriterLosesNoReportedKey) {
