@@ -97,10 +97,11 @@ std::optional<std::string> ask_save_name(Editor& e, bool exit) {
 void save_under_other_name(Editor& e, const std::string& target) {
   Program& p = e.p;
   const std::string old_name = e.report.name;
-  platform::copy_file(definition_file(p, old_name, ".rl"), definition_file(p, target, ".rl"));
-  platform::copy_file(definition_file(p, old_name, ".rd"), definition_file(p, target, ".rd"));
+  // A new report's files are named in upper case, as the painter opens them.
+  platform::copy_file(definition_file(p, old_name, ".rl"), definition_file(p, target, ".RL"));
+  platform::copy_file(definition_file(p, old_name, ".rd"), definition_file(p, target, ".RD"));
   if (platform::file_exists(definition_file(p, old_name, ".rv")))
-    platform::copy_file(definition_file(p, old_name, ".rv"), definition_file(p, target, ".rv"));
+    platform::copy_file(definition_file(p, old_name, ".rv"), definition_file(p, target, ".RV"));
   else
     flow::delete_report_file(p, target, ".rv");  // the overwritten report's own, which no longer fits
   flow::undo_edit(p, old_name, e.existed);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/frame.h"
 #include "framework/run_error.h"
 #include "painter/report_bytes.h"
 #include "painter/report_files.h"
@@ -118,8 +119,13 @@ void restore_backups(framework::Program& p, const std::string& report) {
     const std::string backup_name = definition_file(p, report, backup);
     if (!platform::file_exists(backup_name)) continue;  // the original is all there is
     const std::string original = definition_file(p, report, ext);
+    // The original keeps the name it has on the disk (as the painter opened
+    // it, in upper case, when it is gone).
+    const std::string target = platform::file_exists(original)
+                                   ? platform::resolve_name(original).string()
+                                   : definition_file(p, report, framework::upper_case(ext));
     platform::delete_file(original);
-    platform::rename_file(backup_name, original);
+    platform::rename_file(backup_name, target);
   }
 }
 

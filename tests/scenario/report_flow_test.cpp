@@ -268,6 +268,8 @@ TEST_F(ReportFlow, SaveAndExitToANewNameLeavesTheOldReportAsBefore) {
   EXPECT_EQ(file_bytes("NEWREP.RV"), "processed report");
   EXPECT_FALSE(exists("NEWREP.brl"));
   EXPECT_FALSE(exists("NEWREP.brd"));
+  for (const char* stored : {"NEWREP.RL", "NEWREP.RD", "NEWREP.RV", "CUSTLIST.RL", "CUSTLIST.RD"})
+    EXPECT_TRUE(std::filesystem::exists(stored)) << stored << " named in upper case on the disk";
 
   // The edit under the new name: the demo layout (width 80) with "XYZ" on
   // line 2 and TOWN's picture (20 columns) from column 4 of line 7.

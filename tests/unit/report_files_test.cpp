@@ -806,6 +806,9 @@ TEST_F(ReportFilesTest, BackupsAreCopiesAndRestoringRenamesThemBack) {
   EXPECT_EQ(platform::read_whole_file("DEF\\REP.RD"), "definition before");
   EXPECT_FALSE(platform::file_exists("DEF\\REP.BRL"));
   EXPECT_FALSE(platform::file_exists("DEF\\REP.BRD"));
+  // The originals keep the names they had on the disk.
+  EXPECT_TRUE(std::filesystem::exists("DEF/REP.RL"));
+  EXPECT_TRUE(std::filesystem::exists("DEF/REP.RD"));
 }
 
 TEST_F(ReportFilesTest, AnOriginalWithoutItsBackupIsKept) {
@@ -821,6 +824,7 @@ TEST_F(ReportFilesTest, AnOriginalWithoutItsBackupIsKept) {
   ASSERT_TRUE(platform::delete_file("DEF\\REP.RL"));
   painter::restore_backups(p, "REP");
   EXPECT_EQ(platform::read_whole_file("DEF\\REP.RL"), "layout before\r\n");
+  EXPECT_TRUE(std::filesystem::exists("DEF/REP.RL")) << "named in upper case, as the painter opens it";
 }
 
 TEST_F(ReportFilesTest, BackupsOfAMissingFileAreNotMadeAndDeletingRemovesThem) {
