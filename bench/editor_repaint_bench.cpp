@@ -80,17 +80,7 @@ struct Fixture {
   std::unique_ptr<platform::Terminal> terminal;
 
   Fixture() {
-    setenv("TERM", "xterm-256color", 1);
-    platform::TerminalOptions options;
-    options.input = fdopen(dup(pty.slave()), "r");
-    options.output = fdopen(dup(pty.slave()), "w");
-    options.handle_signals = false;
-    std::string error;
-    terminal = platform::Terminal::open(video, error, options);
-    if (!terminal) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
+    terminal = bench_support::open_terminal_on(pty, video);
     program = std::make_unique<framework::Program>(machine);
     program->key_definitions.items.assign(111, "");
     program->key_definitions.items[painter::kSectionTag] = "@";
@@ -116,8 +106,19 @@ Fixture& fixture() {
 
 std::map<std::string, double> g_figures;
 
-void record(benchmark::State& state, const std::string& what, std::size_t bytes, std::size_t most,
-            std::size_t presents) {
+// Runs `before_each` then a repaint for every iteration and records the
+// bytes of the presents as `what`.
+template <typename Step>
+void measure(benchmark::State& state, const std::string& what, Step before_each) {
+  Fixture& f = fixture();
+  std::size_t bytes = 0, most = 0, presents = 0;
+  for (auto _ : state) {
+    before_each(f);
+    const std::size_t n = f.repaint_and_present();
+    bytes += n;
+    most = std::max(most, n);
+    ++presents;
+  }
   const double average = static_cast<double>(bytes) / static_cast<double>(presents);
   state.counters["bytes_per_repaint"] = average;
   state.counters["most_bytes"] = static_cast<double>(most);
@@ -127,62 +128,31 @@ void record(benchmark::State& state, const std::string& what, std::size_t bytes,
 
 // A change of pane: every pane of the 254-column report in turn.
 void BM_RepaintNewPane(benchmark::State& state) {
-  Fixture& f = fixture();
-  std::size_t bytes = 0, most = 0, presents = 0;
-  for (auto _ : state) {
+  measure(state, "new pane", [](Fixture& f) {
     f.editor->pane = f.editor->pane % static_cast<int>(f.editor->panes.size()) + 1;
-    const std::size_t n = f.repaint_and_present();
-    bytes += n;
-    most = std::max(most, n);
-    ++presents;
-  }
-  record(state, "new pane", bytes, most, presents);
+  });
 }
 BENCHMARK(BM_RepaintNewPane);
 
 // A page scrolled: the top line moves 23 lines between 1 and 78.
 void BM_RepaintNewPage(benchmark::State& state) {
-  Fixture& f = fixture();
-  f.editor->pane = 1;
-  std::size_t bytes = 0, most = 0, presents = 0;
-  for (auto _ : state) {
+  fixture().editor->pane = 1;
+  measure(state, "new page", [](Fixture& f) {
     f.editor->top = f.editor->top + 23 > 78 ? 1 : f.editor->top + 23;
     f.editor->bottom = f.editor->top + 22;
-    const std::size_t n = f.repaint_and_present();
-    bytes += n;
-    most = std::max(most, n);
-    ++presents;
-  }
-  record(state, "new page", bytes, most, presents);
+  });
 }
 BENCHMARK(BM_RepaintNewPage);
 
 // The re-display command with nothing changed.
 void BM_RepaintUnchanged(benchmark::State& state) {
-  Fixture& f = fixture();
-  std::size_t bytes = 0, most = 0, presents = 0;
-  for (auto _ : state) {
-    const std::size_t n = f.repaint_and_present();
-    bytes += n;
-    most = std::max(most, n);
-    ++presents;
-  }
-  record(state, "unchanged", bytes, most, presents);
+  measure(state, "unchanged", [](Fixture&) {});
 }
 BENCHMARK(BM_RepaintUnchanged);
 
 // The terminal draws every cell (as after a disturbance).
 void BM_RepaintWhole(benchmark::State& state) {
-  Fixture& f = fixture();
-  std::size_t bytes = 0, most = 0, presents = 0;
-  for (auto _ : state) {
-    f.terminal->repaint();
-    const std::size_t n = f.repaint_and_present();
-    bytes += n;
-    most = std::max(most, n);
-    ++presents;
-  }
-  record(state, "whole screen", bytes, most, presents);
+  measure(state, "whole screen", [](Fixture& f) { f.terminal->repaint(); });
 }
 BENCHMARK(BM_RepaintWhole);
 

@@ -8,10 +8,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "platform/machine.h"
+#include "platform/terminal.h"
 
 namespace bench_support {
 
@@ -70,5 +75,23 @@ class PtyCapture {
   std::string data_;
   int marks_ = 0;
 };
+
+// A terminal on the slave side of `pty` showing `video`, as a program's
+// terminal would be on a real one (TERM=xterm-256color, no signal handling).
+// Aborts the benchmark when the terminal cannot start.
+inline std::unique_ptr<platform::Terminal> open_terminal_on(PtyCapture& pty, platform::Video& video) {
+  setenv("TERM", "xterm-256color", 1);
+  platform::TerminalOptions options;
+  options.input = fdopen(dup(pty.slave()), "r");
+  options.output = fdopen(dup(pty.slave()), "w");
+  options.handle_signals = false;
+  std::string error;
+  auto terminal = platform::Terminal::open(video, error, options);
+  if (!terminal) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::abort();
+  }
+  return terminal;
+}
 
 }  // namespace bench_support

@@ -53,17 +53,7 @@ struct Fixture {
   std::size_t first_present = 0;
 
   Fixture() {
-    setenv("TERM", "xterm-256color", 1);
-    platform::TerminalOptions options;
-    options.input = fdopen(dup(pty.slave()), "r");
-    options.output = fdopen(dup(pty.slave()), "w");
-    options.handle_signals = false;
-    std::string error;
-    terminal = platform::Terminal::open(video, error, options);
-    if (!terminal) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
+    terminal = bench_support::open_terminal_on(pty, video);
     fill_page(video, 0);
     terminal->present();
     first_present = pty.sync();

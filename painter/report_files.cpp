@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "framework/allocator.h"
 #include "framework/messages.h"
@@ -235,17 +236,11 @@ void close_report_definition(framework::Program& p) {
 
 void read_report_definition(framework::Program& p, Report& r) {
   const framework::AllocationHeader h = read_header(p, kReadLocation);
+  // Read into a copy, so that a corruption stop leaves the report as it was.
   Report read = r;
   read_report_record(p, read);
   read.placements = read_placements(p, read, h);
-  r.description = read.description;
-  r.system = read.system;
-  r.system_description = read.system_description;
-  r.last_line = read.last_line;
-  r.width = read.width;
-  r.sequence = read.sequence;
-  r.field_count = read.field_count;
-  r.placements = read.placements;
+  r = std::move(read);
 }
 
 void write_report_definition(framework::Program& p, const Report& r) {

@@ -19,6 +19,7 @@
 #include "framework/program.h"
 #include "painter/editor.h"
 #include "painter/report_files.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 #include "tools/key_dump.h"
 
@@ -47,18 +48,7 @@ struct RowLog {
   }
 };
 
-class LoggingKeyboard : public platform::Keyboard {
- public:
-  LoggingKeyboard(platform::Keyboard& inner, RowLog& log) : inner_(inner), log_(log) {}
-  std::optional<platform::KeyValue> wait_key(double timeout) override {
-    log_.note();
-    return inner_.wait_key(timeout);
-  }
-
- private:
-  platform::Keyboard& inner_;
-  RowLog& log_;
-};
+using LoggingKeyboard = testing_support::NotingKeyboard<RowLog>;
 
 inline void install(const std::string& name) {
   std::filesystem::copy_file(std::string(QUORVA_SOURCE_DIR) + "/data/" + name, name);

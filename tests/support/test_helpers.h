@@ -8,11 +8,15 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "framework/run_error.h"
+#include "platform/machine.h"
 
 namespace testing_support {
 
@@ -43,5 +47,35 @@ inline int runtime_error_number(const std::function<void()>& call) {
   }
   return 0;
 }
+
+// Writes `bytes` to `path`, making its folders first.
+inline void make_file(const std::filesystem::path& path, const std::string& bytes = "x") {
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A keyboard that lets `log` note the screen before every key wait, then
+// waits on the keyboard it wraps. `Log` has a note() member.
+template <typename Log>
+class NotingKeyboard : public platform::Keyboard {
+ public:
+  NotingKeyboard(platform::Keyboard& inner, Log& log) : inner_(inner), log_(log) {}
+  std::optional<platform::KeyValue> wait_key(double timeout) override {
+    log_.note();
+    return inner_.wait_key(timeout);
+  }
+
+ private:
+  platform::Keyboard& inner_;
+  Log& log_;
+};
 
 }  // namespace testing_support

@@ -21,17 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-void make_file(const fs::path& p, const std::string& bytes = "x") {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing_support::make_file;
 
-std::string contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::contents;
 
 std::vector<std::string> folder_listing(const fs::path& folder) {
   std::vector<std::string> names;

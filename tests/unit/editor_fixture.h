@@ -13,6 +13,7 @@
 
 #include "framework/key_table.h"
 #include "framework/program.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
 namespace editor_test {
@@ -57,18 +58,7 @@ struct RowLog {
   }
 };
 
-class LoggingKeyboard : public platform::Keyboard {
- public:
-  LoggingKeyboard(platform::Keyboard& inner, RowLog& log) : inner_(inner), log_(log) {}
-  std::optional<platform::KeyValue> wait_key(double timeout) override {
-    log_.note();
-    return inner_.wait_key(timeout);
-  }
-
- private:
-  platform::Keyboard& inner_;
-  RowLog& log_;
-};
+using LoggingKeyboard = testing_support::NotingKeyboard<RowLog>;
 
 class LoggingClock : public platform::Clock {
  public:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_helpers.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,17 +19,9 @@ namespace fs = std::filesystem;
 using platform::FileMode;
 using platform::FileTable;
 
-void make_file(const fs::path& p, const std::string& bytes) {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing_support::make_file;
 
-std::string contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::contents;
 
 std::vector<std::string> read_all_lines(FileTable& files, int number) {
   std::vector<std::string> lines;

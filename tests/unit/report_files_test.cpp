@@ -21,6 +21,7 @@
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 #include "tools/key_dump.h"
 
@@ -86,18 +87,7 @@ class NotingClock : public platform::Clock {
   Rows& rows_;
 };
 
-class NotingKeyboard : public platform::Keyboard {
- public:
-  NotingKeyboard(platform::Keyboard& inner, Rows& rows) : inner_(inner), rows_(rows) {}
-  std::optional<platform::KeyValue> wait_key(double timeout) override {
-    rows_.note();
-    return inner_.wait_key(timeout);
-  }
-
- private:
-  platform::Keyboard& inner_;
-  Rows& rows_;
-};
+using NotingKeyboard = testing_support::NotingKeyboard<Rows>;
 
 // VESKAR started in a temporary folder with the installation files; the
 // definition directory is the folder DEF.

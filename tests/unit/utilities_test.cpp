@@ -19,10 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-void make_file(const fs::path& p, const std::string& bytes = "x") {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing_support::make_file;
 
 TEST(StrCentre, CentresInExactlyTheWidth) {
   struct Case {
