@@ -135,6 +135,43 @@ TEST_F(FrameTest, RunLoopReturnsEndsAndReplacementsAndRestartsInProcess) {
   EXPECT_EQ(end.next, "VESKAR");
 }
 
+// The chain area survives an in-process restart and reaches the caller for
+// the next program; the exit path continues where the caller says, also
+// after a start-up that failed.
+TEST_F(FrameTest, RunLoopCarriesTheChainAreaAndTheExitHook) {
+  install({"TABLE.KYS", "FD01"});
+  platform::ChainArea chain;
+  chain.chain_indicator = 0;
+  chain.stage_values = {"PAYROLL"};
+  std::vector<int> indicators;
+  ProgramEnd end = framework::run_program(
+      tm.machine, "VANDOR",
+      [&](framework::Program& p) {
+        indicators.push_back(p.chain.chain_indicator);
+        if (indicators.size() == 1) {
+          p.chain.chain_indicator = 2;
+          throw ProgramEnd{ProgramEnd::Kind::Restart, ""};
+        }
+        p.chain.chain_indicator = 1;
+      },
+      chain,
+      [](framework::Program&) { throw ProgramEnd{ProgramEnd::Kind::Replace, "VESKAR"}; });
+  EXPECT_EQ(indicators, (std::vector<int>{0, 2}));
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::Replace);
+  EXPECT_EQ(chain.chain_indicator, 1);
+  EXPECT_EQ(chain.stage_values, (std::vector<std::string>{"PAYROLL"}));
+
+  std::filesystem::remove("TABLE.KYS");  // the start-up fails: the exit hook still runs
+  tm.keyboard.type("{Wait 1}{Enter}");    // the error window flushes, then reads a key
+  bool hook_ran = false;
+  end = framework::run_program(tm.machine, "VANDOR", [](framework::Program&) {}, chain,
+                               [&](framework::Program&) {
+                                 hook_ran = true;
+                                 throw ProgramEnd{};
+                               });
+  EXPECT_TRUE(hook_ran);
+}
+
 TEST_F(FrameTest, ExitPathClosesFilesThenGoesOn) {
   install({"TABLE.KYS", "SCREEN.KYS", "FD01"});
   for (const char* identity : {"VANDOR", "VESKAR"}) {
