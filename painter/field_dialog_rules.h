@@ -1,25 +1,22 @@
 // The rules of the field definition dialog that do not touch the screen: the
-// field type table (widths, right justify, type suffix), the array element
-// digits of a name, and every text the dialog shows. Used by the dialog in
+// array element digits of a name and every text the dialog shows (the field
+// type table is definitions/field_types.h). Used by the dialog in
 // field_dialog.cpp only.
 #pragma once
 
 #include <string>
 
+#include "definitions/field_types.h"
+
 namespace painter::field_dialog {
 
-// A two-letter type code of the field type table.
-bool known_type(const std::string& type);
-// The width a type fixes (DA 8, LG 1), or 0 when the width is asked.
-int fixed_width(const std::string& type);
-// Columns the picture occupies: 8 for DA, else the width.
-int layout_width_of(const std::string& type, int width);
-// Right justify is asked only for AN, NA, AO, CA and LG; NU shows "Y", DA and
-// MO show "N", and all of them store "N".
-bool asks_right_justify(const std::string& type);
-// "%" NU narrower than 5 without decimals, "!" other NU narrower than 7 and
-// every DA, "#" other NU and the report totals, "$" everything else.
-char type_suffix(const std::string& type, int width, int decimals, bool report_total);
+// The field type table (known_type, fixed_width, layout_width_of,
+// asks_right_justify, type_suffix) is the family's own.
+using definitions::asks_right_justify;
+using definitions::fixed_width;
+using definitions::known_type;
+using definitions::layout_width_of;
+using definitions::type_suffix;
 
 // Digits of element number a name leaves room for: 10 - its length, at most
 // 3; 0 (no array) for a memo field.

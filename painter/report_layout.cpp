@@ -8,7 +8,6 @@
 
 #include "framework/frame.h"
 #include "framework/run_error.h"
-#include "painter/report_bytes.h"
 #include "painter/report_files.h"
 #include "platform/dos_files.h"
 
@@ -16,7 +15,7 @@ namespace painter {
 
 namespace {
 
-constexpr double kReadLayoutLocation = 2210, kWriteLayoutLocation = 2220;
+constexpr double kWriteLayoutLocation = 2220;
 constexpr std::string_view kLineEnd = "\r\n";
 
 // The pairs of report file and backup extensions, as written when copying,
@@ -39,29 +38,10 @@ std::string fitted(std::string_view line, int width) {
   return out;
 }
 
-bool layout_valid(const Report& r) {
-  return r.width >= 1 && r.width <= kMaxWidth && r.last_line >= 0 && r.last_line <= kLayoutLines;
-}
-
 }  // namespace
 
-void read_layout(framework::Program& p, Report& r) {
-  if (!layout_valid(r)) report_corruption(p);
-  const std::string name = definition_file(p, r.name, ".RL");
-  const std::optional<std::string> text = platform::read_whole_file(name);
-  if (!text) {
-    throw framework::RuntimeError{platform::file_exists(name) ? framework::kPathFileAccessError
-                                                               : framework::kFileNotFound,
-                                  kReadLayoutLocation};
-  }
-  const std::vector<std::string> lines = platform::split_text_lines(*text);
-  if (static_cast<int>(lines.size()) < r.last_line) r.last_line = static_cast<int>(lines.size());
-  for (int n = 1; n <= kLayoutLines; ++n)
-    r.lines[n] = n <= r.last_line ? fitted(lines[n - 1], r.width) : std::string(r.width, ' ');
-}
-
 void write_layout(framework::Program& p, const Report& r) {
-  if (!layout_valid(r)) report_corruption(p);
+  if (!definitions::layout_valid(r)) report_corruption(p);
   std::string text;
   text.reserve(static_cast<std::size_t>(r.last_line) * (r.width + kLineEnd.size()));
   for (int n = 1; n <= r.last_line; ++n) {

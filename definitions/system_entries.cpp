@@ -1,18 +1,22 @@
-// The system definition ".SY" as the painter uses it (the header entry "A",
-// the field entries "C" and the cross-reference entries "D") and the
-// reserved-word file, through the keyed-file request routine. Field entries
-// are range-checked when read; a bad one is the corruption stop.
-#include <algorithm>
+// The system definition ".SY" as the stages read it (the header entry "A"
+// and the field entries "C") and the reserved-word file, through the
+// keyed-file request routine. Field entries are range-checked when read; a
+// bad one is the corruption stop.
 #include <string_view>
 
+#include "definitions/system_entries.h"
+
+#include "definitions/bytes.h"
+#include "definitions/definition_file.h"
+#include "definitions/field_types.h"
+#include "definitions/keyed_channels.h"
+#include "definitions/report.h"
 #include "framework/frame.h"
 #include "framework/keyed_request.h"
-#include "painter/report_bytes.h"
-#include "painter/report_files.h"
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
 
-namespace painter {
+namespace definitions {
 
 namespace {
 
@@ -28,7 +32,6 @@ constexpr std::size_t kNameWidth = 10, kFileWidth = 10, kDescriptionWidth = 25;
 constexpr std::size_t kNameMatch = 1 + kNameWidth;              // "C" + name
 constexpr std::size_t kNameFileMatch = 1 + kNameWidth + kFileWidth;  // "C" + name + file
 constexpr std::size_t kSearchTail = 45;
-constexpr int kMaxElements = 999;
 
 // "C" entry offsets.
 namespace entry {
@@ -36,8 +39,6 @@ constexpr std::size_t kName = 1, kFile = 11, kDescription = 21, kType = 46, kWid
                       kRightJustify = 50, kFill = 51, kArray = 52, kElements = 53, kLayoutWidth = 55,
                       kSuffix = 56;
 }
-
-constexpr std::string_view kTypeCodes[] = {"AN", "NA", "AO", "NU", "DA", "CA", "MO", "LG"};
 
 // What the last field search ended on when it stopped on another name, so
 // that "next field" shows that entry rather than the one after it.
@@ -47,59 +48,10 @@ struct EndedOn {
 };
 EndedOn ended_on;
 
-bool channel_open(framework::Program& p, int channel) {
-  for (const platform::OpenChannel& c : p.machine.engine.open_channels())
-    if (c.channel == channel) return true;
-  return false;
-}
-
-// Sends one request on `channel` through the request routine.
-int request(framework::Program& p, const char* op, int channel, const std::string& key = {}, int record = 0) {
-  p.keyed.op = op;
-  p.keyed.channel = channel;
-  p.keyed.key = key;
-  p.keyed.record = record;
-  return framework::keyed_call(p);
-}
-
-// Opens `file` on `channel` (closing what the channel held first). The
-// engine status of a failure is left in p.keyed.
-int open_channel(framework::Program& p, int channel, const std::string& file) {
-  if (channel_open(p, channel)) request(p, "CL", channel);
-  p.keyed.file_name = file;
-  p.keyed.duplicate_flag = "U";
-  return request(p, "OO", channel);
-}
-
-// An engine failure other than not found shows the keyed-file error display
-// (which returns only where a handler takes it over) and is true.
-bool engine_failure(framework::Program& p, int result) {
-  if (result != framework::kKeyedFailure) return false;
-  framework::keyed_error_display(p, p.keyed.status());
-  return true;
-}
-
-// Not a success: an engine failure (after its display) or not found.
-bool failed(framework::Program& p, int result) {
-  return engine_failure(p, result) || result != framework::kKeyedOk;
-}
-
-bool is_type_code(std::string_view type) {
-  return std::find(std::begin(kTypeCodes), std::end(kTypeCodes), type) != std::end(kTypeCodes);
-}
-
-// The values of a field entry the dialog and the painting rely on.
-bool entry_valid(const SystemField& f) {
-  if (!is_type_code(f.type)) return false;
-  if (f.width < 1 || f.width > kMaxWidth || f.layout_width < 1 || f.layout_width > kMaxWidth) return false;
-  if (f.type == "NU" && f.decimals > 0 && f.decimals > f.width - 2) return false;
-  return f.elements >= 0 && f.elements <= kMaxElements;
-}
-
 // The field entry in `key`, range-checked.
 SystemField checked_field(framework::Program& p, const std::string& key) {
   SystemField f = parse_system_field(key);
-  if (!entry_valid(f)) report_corruption(p);
+  if (!system_field_valid(f)) report_corruption(p);
   return f;
 }
 
@@ -127,6 +79,17 @@ SystemField parse_system_field(const std::string& key) {
   return f;
 }
 
+bool system_field_valid(const SystemField& f) {
+  if (!known_type(f.type)) return false;
+  if (f.width < 1 || f.width > kMaxWidth || f.layout_width < 1 || f.layout_width > kMaxWidth) return false;
+  if (f.type == "NU" && f.decimals > 0 && f.decimals > f.width - 2) return false;
+  return f.elements >= 0 && f.elements <= kMaxFieldElements;
+}
+
+std::string system_cross_reference_key(const SystemField& f) {
+  return "D" + padded(f.file, kFileWidth) + padded(f.name, kNameWidth);
+}
+
 std::string system_field_key(const SystemField& f) {
   std::string b(kSystemFieldEntryLength, '\0');
   b[0] = 'C';
@@ -148,9 +111,9 @@ std::string system_field_key(const SystemField& f) {
 bool open_system(framework::Program& p, const std::string& system, std::string& description) {
   const std::string name = definition_file(p, system, ".SY");
   if (!platform::file_exists(name)) return false;
-  if (failed(p, open_channel(p, kSystemChannel, name))) return false;
+  if (request_failed(p, open_channel(p, kSystemChannel, name))) return false;
   if (p.keyed.key_length < kSystemFieldEntryLength) report_corruption(p);
-  const int result = request(p, "SG", kSystemChannel);
+  const int result = keyed_request(p, "SG", kSystemChannel);
   if (engine_failure(p, result)) return false;
   if (result != framework::kKeyedOk || p.keyed.key.empty() || p.keyed.key[0] != 'A') {
     framework::keyed_error_display(p, platform::kStatusCorruptHeader);
@@ -161,7 +124,7 @@ bool open_system(framework::Program& p, const std::string& system, std::string& 
 }
 
 void close_system(framework::Program& p) {
-  if (channel_open(p, kSystemChannel)) failed(p, request(p, "CL", kSystemChannel));
+  if (channel_open(p, kSystemChannel)) request_failed(p, keyed_request(p, "CL", kSystemChannel));
   if (ended_on.program == &p) ended_on = {};
 }
 
@@ -177,11 +140,11 @@ bool find_system_field(framework::Program& p, const std::string& name, const std
                        SystemField& out, bool& ended_on_other) {
   ended_on_other = false;
   const std::string wanted = "C" + padded(name, kNameWidth);
-  int result = request(p, "SG", kSystemChannel, search_key(name, file));
+  int result = keyed_request(p, "SG", kSystemChannel, search_key(name, file));
   if (engine_failure(p, result)) return false;
   if (!file.empty() &&
       (result != framework::kKeyedOk || p.keyed.key.compare(0, kNameFileMatch, wanted + padded(file, kFileWidth)) != 0)) {
-    result = request(p, "SG", kSystemChannel, search_key(name, ""));
+    result = keyed_request(p, "SG", kSystemChannel, search_key(name, ""));
     if (engine_failure(p, result)) return false;
   }
   if (result != framework::kKeyedOk || p.keyed.key.empty() || p.keyed.key[0] != 'C') return false;
@@ -197,26 +160,20 @@ bool find_system_field(framework::Program& p, const std::string& name, const std
 bool next_system_field(framework::Program& p, bool ended_on_other, SystemField& out) {
   int result;
   if (ended_on_other && ended_on.program == &p) {
-    result = request(p, "SG", kSystemChannel, ended_on.key);  // back onto that entry
+    result = keyed_request(p, "SG", kSystemChannel, ended_on.key);  // back onto that entry
   } else {
-    result = request(p, "SN", kSystemChannel);
+    result = keyed_request(p, "SN", kSystemChannel);
   }
   ended_on = {};
-  if (failed(p, result)) return false;
+  if (request_failed(p, result)) return false;
   if (p.keyed.key.empty() || p.keyed.key[0] != 'C') return false;
   out = checked_field(p, p.keyed.key);
   return true;
 }
 
-bool add_system_field(framework::Program& p, const SystemField& f) {
-  if (failed(p, request(p, "SA", kSystemChannel, system_field_key(f), 1))) return false;
-  const std::string cross = "D" + padded(f.file, kFileWidth) + padded(f.name, kNameWidth);
-  return !failed(p, request(p, "SA", kSystemChannel, cross, 1));
-}
-
 bool open_reserved_words(framework::Program& p) {
   if (!platform::file_exists(kReservedFile)) return false;
-  if (channel_open(p, kReservedChannel)) request(p, "CL", kReservedChannel);
+  if (channel_open(p, kReservedChannel)) keyed_request(p, "CL", kReservedChannel);
   p.keyed.op = "OO";
   p.keyed.channel = kReservedChannel;
   p.keyed.file_name = kReservedFile;
@@ -225,8 +182,8 @@ bool open_reserved_words(framework::Program& p) {
 }
 
 bool is_reserved_word(framework::Program& p, const std::string& name) {
-  const int result = request(p, "SK", kReservedChannel, padded(name, kNameWidth));
+  const int result = keyed_request(p, "SK", kReservedChannel, padded(name, kNameWidth));
   return !engine_failure(p, result) && result == framework::kKeyedOk;
 }
 
-}  // namespace painter
+}  // namespace definitions

@@ -1,18 +1,16 @@
-// Byte-level helpers shared by the painter's file modules: 16-bit
-// little-endian integers, unsigned bytes, NUL-padded text fields, and the
-// corruption stop every range check ends in. Internal to the painter's
-// file operations; the formats themselves are in docs/report-files.md.
+// Byte-level helpers of the definition files (".RD" records, ".SY" and ".PD"
+// keyed entries): 16-bit little-endian integers, unsigned bytes, NUL-padded
+// text fields and MBF singles. The formats themselves are in
+// docs/report-files.md.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace framework {
-struct Program;
-}
+#include "framework/basic_number.h"
 
-namespace painter::bytes {
+namespace definitions::bytes {
 
 inline int get16(std::string_view b, std::size_t at) {
   if (b.size() < at + 2) return 0;
@@ -50,12 +48,18 @@ inline void put_text(std::string& b, std::size_t at, std::string_view text, std:
   b.replace(at, width, padded(text, width));
 }
 
-}  // namespace painter::bytes
+// The MBF single stored in the four bytes at `at` (zero when the bytes are
+// not all there).
+inline float get_mbf(std::string_view b, std::size_t at) {
+  if (b.size() < at + 4) return 0.0f;
+  framework::MbfSingle m{};
+  for (std::size_t i = 0; i < 4; ++i) m[i] = static_cast<std::uint8_t>(b[at + i]);
+  return framework::from_mbf(m);
+}
 
-namespace painter {
+inline void put_mbf(std::string& b, std::size_t at, float value) {
+  const framework::MbfSingle m = framework::to_mbf(value);
+  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(m[i]);
+}
 
-// "CORRUPTION of header record on file FIELD DEFINITIONS" on row 24, then the
-// fatal stop. Never returns.
-[[noreturn]] void report_corruption(framework::Program& p);
-
-}  // namespace painter
+}  // namespace definitions::bytes

@@ -1,0 +1,27 @@
+// Where the definition files of a development live (the definition directory
+// of the configuration, kept as text until a file is opened) and the stop a
+// damaged definition file ends in. Shared by every stage that reads reports,
+// systems and program definitions.
+#pragma once
+
+#include <string>
+
+#include "framework/program.h"
+
+namespace definitions {
+
+// The allocator's display name of the report definition file, and the file
+// named by the corruption message of the ".RD", ".RL" and ".SY" readers.
+constexpr const char* kFieldFileName = "FIELD DEFINITIONS";
+
+// Definition directory + name + extension.
+std::string definition_file(const framework::Program& p, const std::string& name, const std::string& ext);
+
+// "CORRUPTION of header record on file " + `file` on row 24, then the fatal
+// stop. Never returns.
+[[noreturn]] void corruption_stop(framework::Program& p, const std::string& file);
+// corruption_stop(p, kFieldFileName): every range check of a report or of
+// the system fields it places ends here.
+[[noreturn]] void report_corruption(framework::Program& p);
+
+}  // namespace definitions
