@@ -23,6 +23,7 @@
 #include "painter/editor.h"
 #include "painter/report.h"
 #include "platform/keyed_engine.h"
+#include "platform/printer.h"
 #include "bench/pty_capture.h"
 #include "platform/terminal.h"
 
@@ -73,7 +74,8 @@ struct Fixture {
   Silent sound;
   NoShell shell;
   platform::KeyedEngine engine;
-  platform::Machine machine{video, keys, clock, sound, shell, engine};
+  platform::RealPrinter printer;  // never opened
+  platform::Machine machine{video, keys, clock, sound, shell, engine, printer};
   std::unique_ptr<framework::Program> program;
   painter::Report report;
   std::unique_ptr<painter::Editor> editor;

@@ -13,6 +13,7 @@
 #include "framework/program.h"
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ void BM_ReportFileListOpens(benchmark::State& state) {
   QuietSound sound;
   NoShell shell;
   platform::KeyedEngine engine;
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine};
+  platform::RealPrinter printer;  // never opened
+  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
   framework::Program p(machine);
   p.keys.items[framework::kEscape] = "\x1b";
   p.keys.items[framework::kReturn] = "\r";

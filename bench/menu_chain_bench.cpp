@@ -20,6 +20,7 @@
 #include "platform/child_process.h"
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "tools/quorva_launcher.h"
 
 namespace {
@@ -88,7 +89,8 @@ void BM_MenuChoiceToNextFirstScreen(benchmark::State& state) {
   Silence sound;
   NoShell shell;
   platform::KeyedEngine engine;
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine};
+  platform::RealPrinter printer;  // never opened
+  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
 
   for (auto _ : state) {
     // The running program, started before the timing begins.

@@ -13,6 +13,7 @@
 #include "painter/report_files.h"
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ void BM_SaveFullReport(benchmark::State& state) {
     Silence sound;
     NoShell shell;
     platform::KeyedEngine engine;
-    platform::Machine machine{video, keyboard, clock, sound, shell, engine};
+    platform::RealPrinter printer;  // never opened
+    platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
     framework::Program p(machine);
     painter::open_report_definition(p, "FULLREP");
     const painter::Report full = full_report();

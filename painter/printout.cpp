@@ -14,7 +14,7 @@
 #include "framework/run_error.h"
 #include "painter/editor.h"
 #include "painter/report_files.h"
-#include "platform/printer.h"
+#include "platform/machine.h"
 
 namespace painter {
 
@@ -107,12 +107,17 @@ std::string field_line(const FieldRecord& f, const Placement& at) {
 
 class PrintOut {
  public:
-  PrintOut(framework::Program& p, const Report& r, bool printer) : p_(p), r_(r), printer_(printer) {
+  PrintOut(framework::Program& p, const Report& r, bool printer)
+      : p_(p), r_(r), printer_(printer), device_(p.machine.printer) {
     if (!printer_) {
       width_ = kScreenWidth;
       page_lines_ = kScreenPageLines;
     }
   }
+  // A print that a run-time error left open is ended on the way out.
+  ~PrintOut() { end_print(); }
+  PrintOut(const PrintOut&) = delete;
+  PrintOut& operator=(const PrintOut&) = delete;
 
   void run() {
     if (printer_ && !set_up()) return;
@@ -126,9 +131,12 @@ class PrintOut {
     for (;;) {
       const std::string setup = choose_setting();
       platform::PrinterResult result = device_.open();
-      if (result == platform::PrinterResult::Ok) result = device_.write_line(setup);
+      if (result == platform::PrinterResult::Ok) {
+        printing_ = true;
+        result = device_.write_line(setup);
+      }
       if (result == platform::PrinterResult::Ok) break;
-      device_.close();
+      end_print();
       const int error = device_error(result);
       if (!retry_offered(error)) throw framework::RuntimeError{error, kSetupLocation};
       framework::show_message(p_, "", "Printer error");
@@ -137,7 +145,7 @@ class PrintOut {
     }
     // Lines are never wrapped by the printer: each print line goes out whole.
     if (!framework::ask_choice(p_, "Align stationery. Press 'return' to continue", "  ", true)) {
-      device_.close();
+      end_print();
       return false;
     }
     framework::show_message(p_, "", "Print in progress. Press " + p_.keys.control_key_name + " & I to interrupt print",
@@ -214,7 +222,7 @@ class PrintOut {
   void finish() {
     if (printer_) {
       check(device_.form_feed());
-      check(device_.close());
+      check(end_print());
       p_.screen.COLNORMAL();
       p_.screen.SCROLLWIN(24, 1, 24, platform::kScreenCols, 0, 1);
     } else {
@@ -311,6 +319,13 @@ class PrintOut {
     if (piece.empty() || s.col() != 1) s.locate(std::min(s.row() + 1, platform::kScreenRows), 1);
   }
 
+  // Closes the print when one is open; its result (Ok when none was open).
+  platform::PrinterResult end_print() {
+    if (!printing_) return platform::PrinterResult::Ok;
+    printing_ = false;
+    return device_.close();
+  }
+
   // A printer failure after the set-up goes to the run-time error trap.
   void check(platform::PrinterResult result) {
     if (result != platform::PrinterResult::Ok) throw framework::RuntimeError{device_error(result), kPrintLocation};
@@ -330,7 +345,8 @@ class PrintOut {
   framework::Program& p_;
   const Report& r_;
   const bool printer_;
-  platform::Printer device_;
+  platform::Printer& device_;
+  bool printing_ = false;  // a print is open on the device
   int width_ = 1;       // print width W
   int page_lines_ = 0;  // page length P
   int page_ = 0;        // page number of the last heading

@@ -1,6 +1,6 @@
 // The seam between the programs and the machine they run on: the text screen,
-// the keyboard, the clocks, the speaker, the command processor and the keyed
-// file engine. Real implementations live beside this file; tests build the
+// the keyboard, the clocks, the speaker, the command processor, the printer
+// and the keyed file engine. Real implementations live beside this file; tests build the
 // scripted ones. Nothing here knows about curses or SQLite.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -81,6 +82,37 @@ class Shell {
   virtual void run_shell() = 0;
 };
 
+// What a printer operation came to. The programs turn a failure into one of
+// the device errors of the run-time error table.
+enum class PrinterResult {
+  Ok,
+  NotStarted,     // the printer did not answer (its command could not be run)
+  Stopped,        // the printer stopped taking lines (a broken pipe)
+  CommandFailed,  // the printer reported a failure when the print ended
+  FileNotOpened,  // the printer file could not be opened
+  WriteFailed,    // writing or closing the printer file failed (disk full, I/O error)
+  NotOpen,        // no print was open
+};
+
+// The standard printer. One print at a time: open, its lines and form feeds,
+// close. Every operation returns a result value; nothing here throws.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Starts a print on the printer the user has set up, read afresh at every
+  // open. A print still open is ended first, its result dropped.
+  virtual PrinterResult open() = 0;
+  // One print line, its bytes as they are (the PC character set, control
+  // codes of a setup string included). After a failure every later write of
+  // the print returns that failure again.
+  virtual PrinterResult write_line(std::string_view text) = 0;
+  // A form feed: the single byte 0x0C, no line end.
+  virtual PrinterResult form_feed() = 0;
+  // Ends the print. Returns the first failure of the print, or the one the
+  // printer reports at its end; NotOpen when no print was open.
+  virtual PrinterResult close() = 0;
+};
+
 class KeyedEngine;
 
 // Everything a program reaches outside itself. Passed by reference.
@@ -91,6 +123,7 @@ struct Machine {
   Sound& sound;
   Shell& shell;
   KeyedEngine& engine;
+  Printer& printer;
 };
 
 }  // namespace platform

@@ -113,11 +113,11 @@ std::vector<std::string> printer_command_words(std::string_view setting) {
   return words;
 }
 
-Printer::~Printer() {
+RealPrinter::~RealPrinter() {
   if (is_open()) close();
 }
 
-PrinterResult Printer::open(std::string_view setting) {
+PrinterResult RealPrinter::open(std::string_view setting) {
   if (is_open()) close();
   failure_ = PrinterResult::Ok;
   std::vector<std::string> words = printer_command_words(setting);
@@ -127,7 +127,7 @@ PrinterResult Printer::open(std::string_view setting) {
   return fd_ >= 0 ? PrinterResult::Ok : PrinterResult::FileNotOpened;
 }
 
-PrinterResult Printer::start_command(const std::vector<std::string>& words) {
+PrinterResult RealPrinter::start_command(const std::vector<std::string>& words) {
   std::vector<std::string> text = words;
   std::vector<char*> argv;
   for (std::string& w : text) argv.push_back(w.data());
@@ -165,7 +165,7 @@ PrinterResult Printer::start_command(const std::vector<std::string>& words) {
   return PrinterResult::Ok;
 }
 
-PrinterResult Printer::write_bytes(std::string_view bytes) {
+PrinterResult RealPrinter::write_bytes(std::string_view bytes) {
   if (!is_open()) return PrinterResult::NotOpen;
   if (failure_ != PrinterResult::Ok) return failure_;
   PipeSignalHeld held;
@@ -182,15 +182,15 @@ PrinterResult Printer::write_bytes(std::string_view bytes) {
   return PrinterResult::Ok;
 }
 
-PrinterResult Printer::write_line(std::string_view text) {
+PrinterResult RealPrinter::write_line(std::string_view text) {
   std::string line(text);
   line += to_command() ? "\n" : "\r\n";
   return write_bytes(line);
 }
 
-PrinterResult Printer::form_feed() { return write_bytes(std::string_view(&kFormFeed, 1)); }
+PrinterResult RealPrinter::form_feed() { return write_bytes(std::string_view(&kFormFeed, 1)); }
 
-PrinterResult Printer::close() {
+PrinterResult RealPrinter::close() {
   if (!is_open()) return PrinterResult::NotOpen;
   PrinterResult result = failure_;
   int closed = ::close(fd_);

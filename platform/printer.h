@@ -1,28 +1,20 @@
-// The standard printer of the family. The QUORVA_PRINTER setting names a
-// command (for example "lp") that receives the print lines on its standard
-// input; it is split on blanks and run without a shell. Without the setting
-// the lines are appended to the file PRINTER.PRN in the current directory.
-// Every operation returns a result value; nothing here throws.
+// The real standard printer of the family, behind the Printer of the
+// machine. The QUORVA_PRINTER setting names a command (for example "lp") that
+// receives the print lines on its standard input; it is split on blanks and
+// run without a shell. Without the setting the lines are appended to the file
+// PRINTER.PRN in the current directory. Nothing here throws.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace platform {
 
 constexpr const char* kPrinterVariable = "QUORVA_PRINTER";
 constexpr const char* kPrinterFileName = "PRINTER.PRN";
-
-enum class PrinterResult {
-  Ok,
-  NotStarted,     // the command could not be run (not found, not executable)
-  Stopped,        // the command stopped taking lines (broken pipe)
-  CommandFailed,  // the command ended with a non-zero status or by a signal
-  FileNotOpened,  // the printer file could not be opened
-  WriteFailed,    // writing or closing the printer file failed (disk full, I/O error)
-  NotOpen,        // the printer was not open
-};
 
 // The value of QUORVA_PRINTER, or "" when it is not set.
 std::string printer_setting();
@@ -30,12 +22,12 @@ std::string printer_setting();
 // means the printer file.
 std::vector<std::string> printer_command_words(std::string_view setting);
 
-class Printer {
+class RealPrinter : public Printer {
  public:
-  Printer() = default;
-  ~Printer();  // an open printer is closed, its result dropped
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
+  RealPrinter() = default;
+  ~RealPrinter() override;  // an open printer is closed, its result dropped
+  RealPrinter(const RealPrinter&) = delete;
+  RealPrinter& operator=(const RealPrinter&) = delete;
 
   // Opens the printer `setting` names (see printer_command_words). A command
   // is started at once with its standard output and error sent to the null
@@ -43,17 +35,17 @@ class Printer {
   // closed first.
   PrinterResult open(std::string_view setting);
   // open(printer_setting()).
-  PrinterResult open() { return open(printer_setting()); }
+  PrinterResult open() override { return open(printer_setting()); }
 
   // One print line: CR LF after it in the file, LF after it to a command.
   // Bytes go out as they are (the PC character set, control codes of a setup
   // string included). After a failure every later write returns it again.
-  PrinterResult write_line(std::string_view text);
+  PrinterResult write_line(std::string_view text) override;
   // A form feed: the single byte 0x0C, no line end.
-  PrinterResult form_feed();
+  PrinterResult form_feed() override;
   // Ends the print: closes the file, or ends the command's input and waits
   // for the command to finish. The first failure of this print is returned.
-  PrinterResult close();
+  PrinterResult close() override;
 
   bool is_open() const { return fd_ >= 0; }
   bool to_command() const { return pid_ > 0; }

@@ -1,7 +1,7 @@
 // The machine a program runs on for real: the video buffer shown on the
 // terminal, the system clocks, the terminal's bell and command processor,
-// and the keyed-file engine. The program mains build one and hand its
-// `machine` to the program.
+// the keyed-file engine and the standard printer. The program mains build
+// one and hand its `machine` to the program.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -73,6 +74,7 @@ struct RealMachine {
   RealSound sound;
   RealShell shell;
   KeyedEngine engine;
+  RealPrinter printer;
   Machine machine;
 
  private:

@@ -158,7 +158,7 @@ class FieldDialogFixture : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
   RowLogKeyboard keyboard{tm.keyboard, tm.video};
-  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
   painter::Report report;
   painter::Editor editor{p, report};

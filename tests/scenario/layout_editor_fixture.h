@@ -110,7 +110,7 @@ class LayoutEditorFixture : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
   SnapshotKeyboard keyboard{tm.keyboard, tm.video, tm.clock};
-  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
   painter::Report report;
   painter::Editor editor{p, report};

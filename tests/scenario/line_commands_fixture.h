@@ -158,7 +158,7 @@ class LineCommandsTest : public ::testing::Test {
   testing_support::TestMachine tm;
   RowLog log{tm.video, {}};
   LoggingKeyboard keyboard{tm.keyboard, log};
-  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
   painter::Report report;
   std::unique_ptr<painter::Editor> editor;

@@ -1,7 +1,9 @@
 // VESKAR on the test machine for the definition print-out: the installation
 // data in a temporary folder, a report held in memory, its ".RD" written byte
-// for byte from the field records placed, the printer file read back as
-// lines, and a log of the whole screen each time the program waits for a key.
+// for byte from the field records placed, the lines the capturing printer
+// kept (or the standard printer of the platform, for the tests of where the
+// lines really go), and a log of the whole screen each time the program
+// waits for a key.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -86,9 +88,14 @@ inline std::string padded(const std::string& text, std::size_t width) {
   return s + std::string(width - s.size(), ' ');
 }
 
+// Where the print-out prints.
+enum class PrinterKind { Capturing, Standard };
+
 class PrintoutFixture : public ::testing::Test {
  protected:
-  PrintoutFixture() {
+  explicit PrintoutFixture(PrinterKind kind = PrinterKind::Capturing)
+      : machine{tm.video, log, tm.clock, tm.sound, tm.shell, tm.engine,
+                kind == PrinterKind::Standard ? static_cast<platform::Printer&>(standard_printer) : tm.printer} {
     for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"})
       fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, name);
     ::unsetenv(platform::kPrinterVariable);
@@ -161,8 +168,13 @@ class PrintoutFixture : public ::testing::Test {
     painter::print_definition(p, report);
   }
 
+  // The lines the capturing printer kept.
+  const std::vector<std::string>& printed() const { return tm.printer.lines; }
+  // The form feeds so far, as the number of lines printed before each.
+  const std::vector<std::size_t>& form_feeds() const { return tm.printer.form_feeds; }
+
   // PRINTER.PRN as CR LF lines; the bytes after the last CR LF are `tail`.
-  std::vector<std::string> printer_lines(std::string* tail = nullptr) const {
+  static std::vector<std::string> printer_file_lines(std::string* tail = nullptr) {
     std::string bytes = read_bytes("PRINTER.PRN");
     std::vector<std::string> lines;
     std::size_t at = 0, end;
@@ -199,7 +211,8 @@ class PrintoutFixture : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
   ScreenLog log{tm.keyboard, tm.video};
-  platform::Machine machine{tm.video, log, tm.clock, tm.sound, tm.shell, tm.engine};
+  platform::RealPrinter standard_printer;
+  platform::Machine machine;
   framework::Program p{machine};
   painter::Report report;
   std::vector<painter::FieldRecord> fields_;

@@ -1,7 +1,8 @@
 // The report definition print-out on the screen and on the printer: page
 // headings byte for byte, paging, the layout with its pictures as letters,
-// the field lines column by column, the printer file and a printer command,
-// interruption and printer errors.
+// the field lines column by column, interruption and printer errors on the
+// capturing printer, and the printer file and a printer command on the
+// standard printer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +74,8 @@ const std::string kNotesLine = padded("NOTES", 12) + padded("SALES", 11) + padde
 
 class Printout : public PrintoutFixture {
  protected:
+  using PrintoutFixture::PrintoutFixture;
+
   // The report of the printer tests: a tag line, a dashed title, and four
   // fields on lines 3 to 5, in a 132-column layout.
   void sales_report() {
@@ -102,7 +105,7 @@ TEST_F(Printout, ReturnOrEscapeAtTheFirstQuestionPrintsNothing) {
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.last()[24].find("Print on Printer or Screen or Return (P/S/R)"), std::string::npos);
     EXPECT_EQ(tm.row(1).find("Date:"), std::string::npos) << keys;
-    EXPECT_FALSE(fs::exists("PRINTER.PRN")) << keys;
+    EXPECT_EQ(tm.printer.opens, 0) << keys;
     painter::close_report_definition(p);
   }
 }
@@ -237,14 +240,14 @@ TEST_F(Printout, EndPrintAtThePageQuestionGoesStraightToTheLastQuestion) {
 
 // ---------------------------------------------------------------- the printer
 
-TEST_F(Printout, ThePrinterFileHoldsTheWholePrint) {
+using platform::PrinterResult;
+
+TEST_F(Printout, ThePrinterGetsTheWholePrint) {
   sales_report();
   print("P{Enter}{Enter}");
   expect_all_keys_used();
   EXPECT_TRUE(log.asking("Align stationery. Press 'return' to continue").size() == 1);
-  std::string tail;
-  std::vector<std::string> lines = printer_lines(&tail);
-  EXPECT_EQ(tail, "\f");
+  const std::vector<std::string>& lines = printed();
   ASSERT_EQ(lines.size(), 84u);
   EXPECT_EQ(lines[0], "\x0f");  // condensed: the normal width is below 132
   // Page 1: heading, ruler, layout.
@@ -279,6 +282,11 @@ TEST_F(Printout, ThePrinterFileHoldsTheWholePrint) {
   EXPECT_EQ(lines[81], kNotesLine);
   EXPECT_EQ(lines[82], "");
   EXPECT_EQ(lines[83], "**End of report SALES1");
+  // One print, ended by one form feed after its last line.
+  EXPECT_EQ(form_feeds(), std::vector<std::size_t>{84});
+  EXPECT_EQ(tm.printer.opens, 1);
+  EXPECT_EQ(tm.printer.prints, 1);
+  EXPECT_FALSE(tm.printer.is_open());
   // Row 25 told how to interrupt; row 24 is cleared at the end.
   EXPECT_EQ(tm.row(24), blanks(80));
   EXPECT_NE(tm.row(25).find("Print in progress. Press Ctrl & I to interrupt print"), std::string::npos);
@@ -299,12 +307,12 @@ TEST_F(Printout, TheSettingAndWidthFollowTheLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.normal) + "/" + std::to_string(c.condensed) + " layout " +
                  std::to_string(c.layout));
-    fs::remove("PRINTER.PRN");
+    tm.printer.clear();
     p.config.normal_width = c.normal;
     p.config.condensed_width = c.condensed;
     numbered_lines(c.layout, 1);
     print("P{Enter}{Enter}");
-    std::vector<std::string> lines = printer_lines();
+    const std::vector<std::string>& lines = printed();
     ASSERT_GT(lines.size(), 12u);
     EXPECT_EQ(lines[0], c.setup);
     EXPECT_EQ(lines[8].size(), c.width);  // the ruler
@@ -322,7 +330,7 @@ TEST_F(Printout, ZeroWidthsPrintOneColumn) {
   p.config.condensed_width = 0;
   numbered_lines(5, 1);
   print("P{Enter}{Enter}");
-  std::vector<std::string> lines = printer_lines();
+  const std::vector<std::string>& lines = printed();
   ASSERT_GT(lines.size(), 10u);
   for (std::size_t n = 1; n < lines.size(); ++n) EXPECT_LE(lines[n].size(), 1u) << n;
 }
@@ -332,7 +340,8 @@ TEST_F(Printout, PrinterPagesEndAtThePrintLinesAndFillTheForm) {
   p.config.form_length = 20;
   numbered_lines(132, 6);
   print("P{Enter}{Enter}");
-  std::vector<std::string> lines = printer_lines();
+  const std::vector<std::string>& lines = printed();
+  ASSERT_GT(lines.size(), 31u);
   // Page 1: 10 heading and ruler lines, then layout lines 1-4 (lines used 14).
   EXPECT_EQ(lines[11].substr(0, 3), "L01");
   EXPECT_EQ(lines[14].substr(0, 3), "L04");
@@ -347,21 +356,141 @@ TEST_F(Printout, TabEndsThePrintOtherKeysAreDropped) {
   numbered_lines(80, 3);
   print("P{Enter}{Enter}{Ctrl+I}");
   expect_all_keys_used();
-  std::string tail;
-  std::vector<std::string> lines = printer_lines(&tail);
-  EXPECT_EQ(lines.size(), 11u);  // set-up, heading and ruler: interrupted before line 1
-  EXPECT_EQ(tail, "\f");
+  EXPECT_EQ(printed().size(), 11u);  // set-up, heading and ruler: interrupted before line 1
+  EXPECT_EQ(form_feeds(), std::vector<std::size_t>{11});
+  EXPECT_FALSE(tm.printer.is_open());
 
-  fs::remove("PRINTER.PRN");
+  tm.printer.clear();
   painter::close_report_definition(p);
   print("P{Enter}{Enter}xy");
   expect_all_keys_used();
-  lines = printer_lines(&tail);
-  EXPECT_EQ(lines.back(), "**End of report SALES1");
-  EXPECT_EQ(tail, "\f");
+  ASSERT_FALSE(printed().empty());
+  EXPECT_EQ(printed().back(), "**End of report SALES1");
+  EXPECT_EQ(form_feeds(), std::vector<std::size_t>{printed().size()});
 }
 
-TEST_F(Printout, APrinterCommandGetsTheLinesOnItsInput) {
+TEST_F(Printout, APrinterThatFailsAtTheSetupAsksRetryOrAbandon) {
+  struct Case {
+    const char* what;
+    int failing_opens;  // every open of the two fails
+    int failing_line;   // 1: the setup string is not taken
+    PrinterResult failure;
+    const char* last_reply;
+  } cases[] = {
+      {"no printer answers", 2, 0, PrinterResult::NotStarted, "A{Enter}"},
+      {"the printer file cannot be opened", 2, 0, PrinterResult::FileNotOpened, "{Esc}"},
+      {"the printer stops at the setup string", 0, 1, PrinterResult::Stopped, "A{Enter}"},
+      {"the printer file cannot be written", 0, 1, PrinterResult::WriteFailed, "{Esc}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    tm.printer.clear();
+    tm.printer.failing_opens = c.failing_opens;
+    tm.printer.open_failure = c.failure;
+    tm.printer.failing_line = c.failing_line;
+    tm.printer.write_failure = c.failure;
+    int beeps = tm.sound.beeps;
+    numbered_lines(80, 2);
+    print(std::string("P{Enter}{Wait 5}R{Enter}{Wait 5}") + c.last_reply);
+    expect_all_keys_used();
+    auto asked = log.asking("Retry or Abandon print (R/A)");
+    ASSERT_EQ(asked.size(), 2u);  // once more after Retry
+    for (const Screen& s : asked) EXPECT_NE(s[25].find("Printer error"), std::string::npos);
+    EXPECT_EQ(tm.sound.beeps - beeps, 2);
+    EXPECT_TRUE(log.asking("Align stationery").empty());
+    EXPECT_EQ(tm.row(1).find("Date:"), std::string::npos);
+    // Retry started the set-up again; each print that opened was ended.
+    EXPECT_EQ(tm.printer.opens, 2);
+    EXPECT_FALSE(tm.printer.is_open());
+    EXPECT_TRUE(printed().empty());
+    painter::close_report_definition(p);
+  }
+}
+
+TEST_F(Printout, RetryOnceThePrinterAnswersPrintsFromTheSetup) {
+  tm.printer.failing_opens = 1;
+  numbered_lines(80, 2);
+  print("P{Enter}{Wait 5}R{Enter}{Enter}");
+  expect_all_keys_used();
+  EXPECT_EQ(log.asking("Retry or Abandon print (R/A)").size(), 1u);
+  EXPECT_EQ(log.asking("Align stationery").size(), 1u);
+  EXPECT_EQ(tm.printer.opens, 2);
+  EXPECT_EQ(tm.printer.prints, 1);
+  const std::vector<std::string>& lines = printed();
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "\x0f");
+  EXPECT_EQ(lines[1].substr(0, 5), "Date:");
+  EXPECT_EQ(lines.back(), "**End of report SALES1");
+  EXPECT_EQ(form_feeds(), std::vector<std::size_t>{lines.size()});
+}
+
+TEST_F(Printout, APrinterFailureAfterTheSetupIsARunTimeError) {
+  struct Case {
+    const char* what;
+    int failing_line;
+    PrinterResult write_failure, close_failure;
+    int error;
+    bool all_printed;  // the failure came when the print ended
+  } cases[] = {
+      {"the printer stops taking lines", 3, PrinterResult::Stopped, PrinterResult::Ok, 25, false},
+      {"the printer file cannot be written", 3, PrinterResult::WriteFailed, PrinterResult::Ok, 72, false},
+      {"the printer reports a failure at the end", 0, PrinterResult::Ok, PrinterResult::CommandFailed, 57, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    tm.printer.clear();
+    tm.printer.failing_line = c.failing_line;
+    tm.printer.write_failure = c.write_failure;
+    tm.printer.close_failure = c.close_failure;
+    numbered_lines(80, 3);
+    try {
+      print("P{Enter}{Enter}");
+      ADD_FAILURE() << "the print ended without an error";
+    } catch (const framework::RuntimeError& e) {
+      EXPECT_EQ(e.number, c.error);
+    }
+    EXPECT_TRUE(log.asking("Retry or Abandon print").empty());
+    // The print was ended on the way to the error trap.
+    EXPECT_FALSE(tm.printer.is_open());
+    EXPECT_EQ(tm.printer.prints, 1);
+    if (c.all_printed) {
+      ASSERT_FALSE(printed().empty());
+      EXPECT_EQ(printed().back(), "**End of report SALES1");
+    } else {
+      EXPECT_EQ(printed().size(), 2u);  // the setup string and the first heading line
+      EXPECT_TRUE(form_feeds().empty());
+    }
+    painter::close_report_definition(p);
+  }
+}
+
+// ------------------------------------------------------- the standard printer
+
+// The print-out on the standard printer of the platform: the lines go where
+// the user's setting sends them.
+class StandardPrintout : public Printout {
+ protected:
+  StandardPrintout() : Printout(PrinterKind::Standard) {}
+};
+
+TEST_F(StandardPrintout, WithoutASettingThePrinterFileHoldsTheWholePrint) {
+  sales_report();
+  print("P{Enter}{Enter}");
+  expect_all_keys_used();
+  std::string tail;
+  std::vector<std::string> lines = printer_file_lines(&tail);
+  EXPECT_EQ(tail, "\f");
+  ASSERT_EQ(lines.size(), 84u);
+  EXPECT_EQ(lines[0], "\x0f");
+  EXPECT_EQ(lines[1], "Date:22/12/26" + blanks(40) + kTitle + blanks(49) + "Page");
+  EXPECT_EQ(lines[78], kAmountLine);
+  EXPECT_EQ(lines[83], "**End of report SALES1");
+  EXPECT_EQ(tm.printer.opens, 0);
+}
+
+TEST_F(StandardPrintout, APrinterCommandGetsTheLinesOnItsInput) {
   std::ofstream("print.sh", std::ios::binary) << "#!/bin/sh\ncat > \"$1\"\n";
   fs::permissions("print.sh", fs::perms::owner_all);
   const fs::path out = fs::current_path() / "piped.txt";
@@ -378,7 +507,7 @@ TEST_F(Printout, APrinterCommandGetsTheLinesOnItsInput) {
   EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end);
 }
 
-TEST_F(Printout, APrinterThatFailsAtTheSetupAsksRetryOrAbandon) {
+TEST_F(StandardPrintout, APrinterThatCannotStartAsksRetryOrAbandon) {
   struct Case {
     const char* setting;  // nullptr: the printer file, made unopenable
     const char* last_reply;
@@ -401,22 +530,6 @@ TEST_F(Printout, APrinterThatFailsAtTheSetupAsksRetryOrAbandon) {
     ::unsetenv(platform::kPrinterVariable);
     painter::close_report_definition(p);
   }
-}
-
-TEST_F(Printout, APrinterFailureAfterTheSetupIsARunTimeError) {
-  std::ofstream("once.sh", std::ios::binary) << "#!/bin/sh\nhead -n 1 > /dev/null\nexit 1\n";
-  fs::permissions("once.sh", fs::perms::owner_all);
-  ::setenv(platform::kPrinterVariable, (fs::current_path() / "once.sh").string().c_str(), 1);
-  numbered_lines(80, 3);
-  try {
-    print("P{Enter}{Enter}");
-    ADD_FAILURE() << "the print ended without an error";
-  } catch (const framework::RuntimeError& e) {
-    // The command stopped reading (device fault) or reported its failure
-    // when it ended (device I/O error), whichever it did first.
-    EXPECT_TRUE(e.number == 25 || e.number == 57) << e.number;
-  }
-  EXPECT_TRUE(log.asking("Retry or Abandon print").empty());
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ class ReportFlow : public ::testing::Test {
   testing_support::TestMachine tm;
   RecordingClock clock;
   StagedKeyboard keyboard{tm.keyboard};
-  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
 };
 

@@ -1,4 +1,5 @@
-// Scripted keyboard, virtual clock and temporary folders for tests.
+// Scripted keyboard, virtual clock, capturing printer and temporary folders
+// for tests.
 #include "tests/support/test_machine.h"
 
 #include <stdlib.h>
@@ -114,6 +115,55 @@ std::optional<platform::KeyValue> ScriptedKeyboard::wait_key(double timeout) {
   platform::KeyValue key = next.key;
   items_.pop_front();
   return key;
+}
+
+platform::PrinterResult CapturingPrinter::open() {
+  using platform::PrinterResult;
+  ++opens;
+  if (open_) close();
+  if (failing_opens > 0) {
+    --failing_opens;
+    return open_failure;
+  }
+  open_ = true;
+  lines_of_print_ = 0;
+  failure_ = PrinterResult::Ok;
+  return PrinterResult::Ok;
+}
+
+platform::PrinterResult CapturingPrinter::write_line(std::string_view text) {
+  using platform::PrinterResult;
+  if (!open_) return PrinterResult::NotOpen;
+  if (failure_ != PrinterResult::Ok) return failure_;
+  if (++lines_of_print_ == failing_line) {
+    failure_ = write_failure;
+    return failure_;
+  }
+  lines.emplace_back(text);
+  return PrinterResult::Ok;
+}
+
+platform::PrinterResult CapturingPrinter::form_feed() {
+  using platform::PrinterResult;
+  if (!open_) return PrinterResult::NotOpen;
+  if (failure_ != PrinterResult::Ok) return failure_;
+  form_feeds.push_back(lines.size());
+  return PrinterResult::Ok;
+}
+
+platform::PrinterResult CapturingPrinter::close() {
+  using platform::PrinterResult;
+  if (!open_) return PrinterResult::NotOpen;
+  open_ = false;
+  ++prints;
+  return failure_ != PrinterResult::Ok ? failure_ : close_failure;
+}
+
+void CapturingPrinter::clear() {
+  lines.clear();
+  form_feeds.clear();
+  opens = 0;
+  prints = 0;
 }
 
 std::string TestMachine::dump() const {

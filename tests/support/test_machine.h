@@ -1,11 +1,14 @@
 // A machine for tests: the video buffer read by assertions, a scripted
 // keyboard, a virtual clock whose waits pass at once, a beep counter, a
-// recorded command processor and the real keyed-file engine.
+// recorded command processor, a printer that captures its lines and the real
+// keyed-file engine.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/keyed_engine.h"
@@ -71,6 +74,44 @@ class RecordingShell : public platform::Shell {
   void run_shell() override { ++runs; }
 };
 
+// A printer that keeps what is printed and acts out the faults a test sets.
+// It holds to the contract of the machine's printer: writes and close
+// without an open print give NotOpen, a failed write fails every later write
+// of the print, and close returns the first failure of the print.
+class CapturingPrinter : public platform::Printer {
+ public:
+  // What was printed, every print in turn: the lines, and for each form
+  // feed the number of lines printed before it.
+  std::vector<std::string> lines;
+  std::vector<std::size_t> form_feeds;
+  int opens = 0;   // every open asked for, failed ones included
+  int prints = 0;  // the prints that were opened and closed again
+
+  // Faults. The next `failing_opens` opens give `open_failure`. In each
+  // print the write of line `failing_line` (1: the first line of the print)
+  // gives `write_failure` and leaves the line out; 0: no write fails. A
+  // print without a failed write ends with `close_failure`.
+  int failing_opens = 0;
+  platform::PrinterResult open_failure = platform::PrinterResult::NotStarted;
+  int failing_line = 0;
+  platform::PrinterResult write_failure = platform::PrinterResult::Stopped;
+  platform::PrinterResult close_failure = platform::PrinterResult::Ok;
+
+  platform::PrinterResult open() override;
+  platform::PrinterResult write_line(std::string_view text) override;
+  platform::PrinterResult form_feed() override;
+  platform::PrinterResult close() override;
+
+  bool is_open() const { return open_; }
+  // Forgets what was printed (the faults stay as set).
+  void clear();
+
+ private:
+  bool open_ = false;
+  int lines_of_print_ = 0;
+  platform::PrinterResult failure_ = platform::PrinterResult::Ok;
+};
+
 struct TestMachine {
   platform::Video video;
   VirtualClock clock;
@@ -78,7 +119,8 @@ struct TestMachine {
   CountingSound sound;
   RecordingShell shell;
   platform::KeyedEngine engine;
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine};
+  CapturingPrinter printer;
+  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
 
   // Row text (80 characters) and the attribute of one cell.
   std::string row(int r) const { return video.row_text(r); }

@@ -97,7 +97,7 @@ class AllocatorTest : public ::testing::Test {
   testing_support::TestMachine tm;
   std::vector<std::string> shown;
   SnoopClock clock{tm.clock, [this] { shown.push_back(trimmed(tm.row(24))); }};
-  platform::Machine machine{tm.video, tm.keyboard, clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, tm.keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
 };
 

@@ -90,7 +90,7 @@ class EditorFixture : public ::testing::Test {
   RowLog log{tm.video, {}};
   LoggingKeyboard keyboard{tm.keyboard, log};
   LoggingClock clock{tm.clock, log};
-  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
 };
 

@@ -36,7 +36,7 @@ class ErrorWindowTest : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
   WatchingKeyboard keyboard{tm.keyboard, tm.video};
-  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Screen screen{tm.video};
   framework::KeyReader reader{machine, screen, [] {}};
   int closes = 0;

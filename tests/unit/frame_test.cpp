@@ -225,7 +225,7 @@ TEST_F(FrameTest, KeyedFileErrorDisplayShowsTheStatusThenStops) {
                         Case{0, "ISAM ERROR - Unknown isam function call"}}) {
     SCOPED_TRACE(c.text);
     SnoopClock clock(tm);
-    platform::Machine machine{tm.video, tm.keyboard, clock, tm.sound, tm.shell, tm.engine};
+    platform::Machine machine{tm.video, tm.keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
     framework::Program p(machine);
     framework::start_up(p, "VESKAR");
     tm.keyboard.type("{Wait 1}E{Enter}");

@@ -63,7 +63,7 @@ class KeyReaderTest : public ::testing::Test {
   testing_support::TestMachine tm;
   WatchingKeyboard keyboard{tm.keyboard, tm.video};
   WatchingShell shell{tm.video};
-  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, shell, tm.engine, tm.printer};
   framework::Screen screen{tm.video};
   int closes = 0;
   framework::KeyReader reader{machine, screen, [this] { ++closes; }};

@@ -99,7 +99,7 @@ class ListFixture : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
   SnapshotKeyboard keyboard{tm.keyboard, tm.video};
-  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
 };
 

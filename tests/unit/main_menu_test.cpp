@@ -92,7 +92,7 @@ class MainMenu : public ::testing::Test {
   testing_support::TestMachine tm;
   SnapshotClock clock;
   testing_support::ScriptedKeyboard keyboard{clock};
-  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
 };
 

@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Printer;
+using platform::RealPrinter;
 using platform::PrinterResult;
 
 std::string contents(const fs::path& p) {
@@ -51,7 +51,7 @@ TEST(PrinterCommandWords, SplitOnBlanks) {
 
 TEST(PrinterFile, LinesEndInCrLfAndPrintsAreAppended) {
   testing_support::TempDir dir;
-  Printer printer;
+  RealPrinter printer;
   ASSERT_EQ(printer.open(""), PrinterResult::Ok);
   EXPECT_FALSE(printer.to_command());
   EXPECT_EQ(printer.write_line("\x0f"), PrinterResult::Ok);
@@ -70,7 +70,7 @@ TEST(PrinterFile, LinesEndInCrLfAndPrintsAreAppended) {
 TEST(PrinterFile, AnExistingFileOfAnotherCaseIsUsed) {
   testing_support::TempDir dir;
   std::ofstream("printer.prn", std::ios::binary) << "old\r\n";
-  Printer printer;
+  RealPrinter printer;
   ASSERT_EQ(printer.open(""), PrinterResult::Ok);
   printer.write_line("new");
   EXPECT_EQ(printer.close(), PrinterResult::Ok);
@@ -81,7 +81,7 @@ TEST(PrinterFile, AnExistingFileOfAnotherCaseIsUsed) {
 TEST(PrinterFile, AFileThatCannotBeOpenedIsAResult) {
   testing_support::TempDir dir;
   fs::create_directory("PRINTER.PRN");
-  Printer printer;
+  RealPrinter printer;
   EXPECT_EQ(printer.open(""), PrinterResult::FileNotOpened);
   EXPECT_FALSE(printer.is_open());
   EXPECT_EQ(printer.write_line("x"), PrinterResult::NotOpen);
@@ -92,7 +92,7 @@ TEST(PrinterCommand, LinesGoToTheCommandsInputEndedByLf) {
   testing_support::TempDir dir;
   std::string script = make_script("print.sh", "cat > \"$1\"\necho noise; echo more noise >&2");
   fs::path out = fs::current_path() / "out.txt";
-  Printer printer;
+  RealPrinter printer;
   ASSERT_EQ(printer.open(script + " " + out.string()), PrinterResult::Ok);
   EXPECT_TRUE(printer.to_command());
   EXPECT_EQ(printer.write_line("\x1b" "E"), PrinterResult::Ok);
@@ -106,7 +106,7 @@ TEST(PrinterCommand, LinesGoToTheCommandsInputEndedByLf) {
 
 TEST(PrinterCommand, ACommandThatCannotRunIsNotStarted) {
   testing_support::TempDir dir;
-  Printer printer;
+  RealPrinter printer;
   EXPECT_EQ(printer.open("quorva-no-such-printer-command -x"), PrinterResult::NotStarted);
   EXPECT_FALSE(printer.is_open());
   std::ofstream("not-executable.sh") << "#!/bin/sh\n";
@@ -116,7 +116,7 @@ TEST(PrinterCommand, ACommandThatCannotRunIsNotStarted) {
 TEST(PrinterCommand, ANonZeroExitIsAFailureAtClose) {
   testing_support::TempDir dir;
   std::string script = make_script("fails.sh", "cat > /dev/null\nexit 3");
-  Printer printer;
+  RealPrinter printer;
   ASSERT_EQ(printer.open(script), PrinterResult::Ok);
   EXPECT_EQ(printer.write_line("anything"), PrinterResult::Ok);
   EXPECT_EQ(printer.close(), PrinterResult::CommandFailed);
@@ -127,7 +127,7 @@ TEST(PrinterCommand, ACommandThatStopsReadingIsStoppedAndTheProgramLivesOn) {
   testing_support::TempDir dir;
   // SIGPIPE keeps its default action here: a write into the dead pipe must
   // not end the test program.
-  Printer printer;
+  RealPrinter printer;
   ASSERT_EQ(printer.open("true"), PrinterResult::Ok);
   const std::string line(1000, 'x');
   PrinterResult result = PrinterResult::Ok;
@@ -141,6 +141,20 @@ TEST(PrinterCommand, ACommandThatStopsReadingIsStoppedAndTheProgramLivesOn) {
   EXPECT_EQ(printer.close(), PrinterResult::Ok);
 }
 
+TEST(PrinterCommand, OpeningAgainEndsThePrintStillOpen) {
+  testing_support::TempDir dir;
+  std::string script = make_script("print.sh", "cat > \"$1\"");
+  fs::path out = fs::current_path() / "first.txt";
+  RealPrinter printer;
+  ASSERT_EQ(printer.open(script + " " + out.string()), PrinterResult::Ok);
+  EXPECT_EQ(printer.write_line("first print"), PrinterResult::Ok);
+  // The command has had its input ended and has finished: its file is whole.
+  ASSERT_EQ(printer.open(""), PrinterResult::Ok);
+  EXPECT_FALSE(printer.to_command());
+  EXPECT_EQ(contents(out), "first print\n");
+  EXPECT_EQ(printer.close(), PrinterResult::Ok);
+}
+
 TEST(PrinterCommand, TheSettingIsTakenFromTheEnvironment) {
   testing_support::TempDir dir;
   std::string script = make_script("print.sh", "cat > \"$1\"");
@@ -148,7 +162,7 @@ TEST(PrinterCommand, TheSettingIsTakenFromTheEnvironment) {
   ::setenv(platform::kPrinterVariable, (script + " " + out.string()).c_str(), 1);
   EXPECT_EQ(platform::printer_setting(), script + " " + out.string());
   {
-    Printer printer;
+    RealPrinter printer;
     ASSERT_EQ(printer.open(), PrinterResult::Ok);
     printer.write_line("via the setting");
     // The destructor ends the print.

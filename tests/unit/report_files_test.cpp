@@ -142,7 +142,7 @@ class ReportFilesTest : public ::testing::Test {
   Rows rows{tm.video, {}};
   NotingClock clock{tm.clock, rows};
   NotingKeyboard keyboard{tm.keyboard, rows};
-  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine};
+  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
 };
 
