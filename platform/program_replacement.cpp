@@ -27,14 +27,31 @@ bool plain_name(std::string_view name) {
 
 }  // namespace
 
-std::optional<fs::path> find_program(std::string_view name) {
+fs::path installation_folder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
+}
+
+std::optional<fs::path> find_program(std::string_view name, const fs::path& installation) {
   if (!plain_name(name)) return std::nullopt;
   std::error_code ec;
+  if (!installation.empty()) {
+    fs::path installed = fs::absolute(installation, ec) / name;
+    if (!ec) {
+      if (executable_file(installed)) return installed.lexically_normal();
+      // Held but not startable: never replaced by a file of the same name
+      // elsewhere.
+      if (fs::symlink_status(installed, ec).type() != fs::file_type::not_found) return std::nullopt;
+    }
+  }
   fs::path here = fs::current_path(ec);
   if (!ec && executable_file(here / name)) return (here / name).lexically_normal();
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && executable_file(self.parent_path() / name)) return (self.parent_path() / name).lexically_normal();
   return std::nullopt;
+}
+
+std::optional<fs::path> find_program(std::string_view name) {
+  return find_program(name, installation_folder());
 }
 
 int exec_program(const fs::path& path, const ChainArea& chain) {

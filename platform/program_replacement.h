@@ -11,10 +11,19 @@
 
 namespace platform {
 
-// The executable named exactly `name` (no folder part): in the current
-// directory first, then in the folder of the running executable. Returns its
-// absolute path, or nothing when neither holds an executable regular file of
-// that name.
+// The folder of the running executable: the installation of the family.
+std::filesystem::path installation_folder();
+
+// The executable named exactly `name` (no folder part). The installation
+// comes first: when it holds an entry of that name, that is the program (or
+// nothing, when it is not an executable regular file), so a folder of someone
+// else's can never stand in for one of the family's own programs. Only a
+// name the installation does not hold (a sibling program outside this
+// system) is looked for in the current directory. Never through PATH.
+// Returns the absolute path, or nothing.
+std::optional<std::filesystem::path> find_program(std::string_view name,
+                                                  const std::filesystem::path& installation);
+// The same with installation_folder() as the installation.
 std::optional<std::filesystem::path> find_program(std::string_view name);
 
 // Writes the chain file for the program at `path` (its file name is the

@@ -231,28 +231,54 @@ TEST_F(ChainEnvironment, FileOthersCanReadIsLeftAlone) {
   EXPECT_FALSE(problem.empty());
 }
 
-// The folder of the running test program, where find_program looks second.
-fs::path own_folder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+// An installation folder and a current folder (someone else's disk) that
+// both may hold programs of the same names.
+class FindProgram : public testing::Test {
+ protected:
+  FindProgram() : installation(fs::path(dir.path()) / "install"), disk(fs::path(dir.path()) / "disk") {
+    fs::create_directory(installation);
+    fs::create_directory(disk);
+    installation = fs::canonical(installation);
+    disk = fs::canonical(disk);
+    fs::current_path(disk);
+  }
+  testing_support::TempDir dir;  // also gives the current folder back
+  fs::path installation, disk;
+};
 
-TEST(FindProgram, CurrentFolderFirstThenOwnFolderNeverPath) {
-  testing_support::TempDir dir;
+TEST_F(FindProgram, TheInstallationComesFirstTheCurrentFolderOnlyForOthers) {
+  make_file(installation / "VESKAR", "#!/bin/sh\n", kExecutable);
+  make_file(disk / "VESKAR", "#!/bin/sh\n", kExecutable);  // a stranger's own copy
+  make_file(disk / "kestrun", "#!/bin/sh\n", kExecutable);  // a sibling outside the system
+  make_file(installation / "VIRMOS", "#!/bin/sh\n", kOwnerOnly);  // installed, not startable
+  make_file(disk / "VIRMOS", "#!/bin/sh\n", kExecutable);
+  make_file(disk / "VELDA", "#!/bin/sh\n", kOwnerOnly);  // neither holds a startable one
+  fs::create_directory(installation / "VULDEN");
+  make_file(disk / "VULDEN", "#!/bin/sh\n", kExecutable);
+
+  EXPECT_EQ(platform::find_program("VESKAR", installation), installation / "VESKAR");
+  EXPECT_EQ(platform::find_program("kestrun", installation), disk / "kestrun");
+  EXPECT_FALSE(platform::find_program("VIRMOS", installation));
+  EXPECT_FALSE(platform::find_program("VULDEN", installation));
+  EXPECT_FALSE(platform::find_program("VELDA", installation));
+  EXPECT_FALSE(platform::find_program("VOKRANE", installation));
+  // Names with a folder part, and PATH, are never searched.
+  EXPECT_FALSE(platform::find_program("sh", installation));
+  for (const char* name : {"./kestrun", "../disk/kestrun", "", "..", "."})
+    EXPECT_FALSE(platform::find_program(name, installation)) << name;
+}
+
+// Without an installation named, it is the folder of the running program.
+TEST_F(FindProgram, TheInstallationIsTheFolderOfTheRunningProgram) {
+  EXPECT_EQ(platform::installation_folder(), fs::read_symlink("/proc/self/exe").parent_path());
   const std::string name = "QCHAIN" + std::to_string(::getpid());
-  fs::path beside_me = own_folder() / name;
+  fs::path beside_me = platform::installation_folder() / name;
   if (!std::ofstream(beside_me).is_open()) GTEST_SKIP() << "cannot write beside the test program";
   make_file(beside_me, "#!/bin/sh\n", kExecutable);
+  make_file(disk / name, "#!/bin/sh\n", kExecutable);
   EXPECT_EQ(platform::find_program(name), beside_me);
-
-  make_file(name, "#!/bin/sh\n", kOwnerOnly);  // not executable: passed over
-  EXPECT_EQ(platform::find_program(name), beside_me);
-  fs::permissions(name, kExecutable);
-  EXPECT_EQ(platform::find_program(name), fs::path(dir.path()) / name);
   fs::remove(beside_me);
-
-  EXPECT_FALSE(platform::find_program(name + "X"));
-  EXPECT_FALSE(platform::find_program("sh"));  // on PATH only
-  EXPECT_FALSE(platform::find_program("./" + name));
-  EXPECT_FALSE(platform::find_program(""));
-  EXPECT_FALSE(platform::find_program(".."));
+  EXPECT_EQ(platform::find_program(name), disk / name);
 }
 
 TEST_F(ChainEnvironment, ExecHandsTheChainFileToTheNextProgram) {
