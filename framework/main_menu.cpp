@@ -11,6 +11,7 @@
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_errors.h"
 #include "platform/program_replacement.h"
 
 namespace framework {
@@ -52,20 +53,6 @@ void print_at(Screen& s, int row, int col, std::string_view text) {
   s.PRT(text);
 }
 
-// The BASIC error a failed file write shows in the error window.
-int basic_error_of(int error) {
-  switch (static_cast<std::errc>(error)) {
-    case std::errc::no_space_on_device: return kDiskFull;
-    case std::errc::permission_denied:
-    case std::errc::operation_not_permitted:
-    case std::errc::read_only_file_system: return kPermissionDenied;
-    case std::errc::no_such_file_or_directory:
-    case std::errc::not_a_directory: return kPathNotFound;
-    case std::errc::is_a_directory: return kPathFileAccessError;
-    default: return kDeviceIoError;
-  }
-}
-
 [[noreturn]] void end_session(Program& p) {
   Screen& s = p.screen;
   s.foreground = 7;
@@ -94,7 +81,8 @@ std::string menu_title_line(std::string_view installation_title) {
 void write_end_session_file() {
   int error = 0;
   if (!platform::write_whole_file(kEndSessionFile, kEndSessionLine, &error))
-    throw RuntimeError{basic_error_of(error), kEndSessionLocation};
+    throw RuntimeError{platform::basic_file_error(error, platform::resolve_name(kEndSessionFile)),
+                       kEndSessionLocation};
 }
 
 void prepare_main_menu(Program& p) {

@@ -6,31 +6,35 @@
 
 #include <string>
 
+#include "platform/file_errors.h"
+
 namespace framework {
 
-// BASIC run-time error numbers shown by the error window.
+// BASIC run-time error numbers shown by the error window. The file errors
+// are the platform's, which maps host errors to them.
 enum BasicError : int {
   kIllegalFunctionCall = 5,
   kOutOfMemory = 7,
   kOutOfStringSpace = 14,
   kInternalError = 51,
-  kBadFileNameOrNumber = 52,
-  kFileNotFound = 53,
-  kBadFileMode = 54,
-  kFileAlreadyOpen = 55,
-  kDeviceIoError = 57,
-  kFileAlreadyExists = 58,
-  kBadRecordLength = 59,
-  kDiskFull = 61,
+  kBadFileNameOrNumber = platform::file_error::kBadFileNumber,
+  kFileNotFound = platform::file_error::kFileNotFound,
+  kBadFileMode = platform::file_error::kBadFileMode,
+  kFileAlreadyOpen = platform::file_error::kFileAlreadyOpen,
+  kDeviceIoError = platform::file_error::kDeviceIoError,
+  kFileAlreadyExists = platform::file_error::kFileAlreadyExists,
+  kBadRecordLength = platform::file_error::kBadRecordLength,
+  kDiskFull = platform::file_error::kDiskFull,
   kInputPastEndOfFile = 62,
-  kBadRecordNumber = 63,
-  kBadFileName = 64,
-  kTooManyFiles = 67,
-  kDeviceUnavailable = 68,
-  kPermissionDenied = 70,
+  kBadRecordNumber = platform::file_error::kBadRecordNumber,
+  kBadFileName = platform::file_error::kBadFileName,
+  kTooManyFiles = platform::file_error::kTooManyFiles,
+  kDeviceUnavailable = platform::file_error::kDeviceUnavailable,
+  kPermissionDenied = platform::file_error::kPermissionDenied,
   kDiskNotReady = 71,
-  kPathFileAccessError = 75,
-  kPathNotFound = 76,
+  kRenameAcrossDisks = platform::file_error::kRenameAcrossDisks,
+  kPathFileAccessError = platform::file_error::kPathFileAccessError,
+  kPathNotFound = platform::file_error::kPathNotFound,
 };
 
 // Raised for a failure the program cannot go on from. `location` numbers the

@@ -7,6 +7,7 @@
 
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_errors.h"
 
 namespace framework {
 
@@ -32,8 +33,9 @@ std::vector<std::string> installation_lines(std::string_view bytes) {
 }
 
 std::string read_installation_file(std::string_view name, double location) {
-  if (auto bytes = platform::read_whole_file(name)) return *bytes;
-  throw RuntimeError{platform::file_exists(name) ? kPermissionDenied : kFileNotFound, location};
+  int error = 0;
+  if (auto bytes = platform::read_whole_file(name, &error)) return *bytes;
+  throw RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)), location};
 }
 
 void input_past_end(double location) { throw RuntimeError{kInputPastEndOfFile, location}; }

@@ -16,8 +16,10 @@ namespace framework {
 std::vector<std::string> installation_lines(std::string_view bytes);
 
 // The bytes of an installation file of the current directory. Raises
-// RuntimeError 53 (file not found) at `location` when it is absent, 70
-// (permission denied) when it is there but cannot be read.
+// RuntimeError at `location` with the BASIC error of the failure: 53 (file
+// not found) when it is absent, 75 (path/file access error) when it is a
+// folder or another entry that is not a file, 70 (permission denied) when
+// it cannot be read for its permissions.
 std::string read_installation_file(std::string_view name, double location);
 // RuntimeError 62 (input past end of file) at `location`.
 [[noreturn]] void input_past_end(double location);

@@ -3,6 +3,7 @@
 // target. Every descriptor opened here is close-on-exec and closed before
 // the function returns.
 #include "platform/dos_files.h"
+#include "platform/file_faults.h"
 #include "platform/replace_file.h"
 
 #include <errno.h>
@@ -20,6 +21,7 @@
 namespace platform {
 
 namespace fs = std::filesystem;
+namespace sys = file_calls;
 
 namespace {
 
@@ -88,6 +90,16 @@ std::vector<std::string> split_components(const std::string& text) {
   return parts;
 }
 
+// The errno for an entry that is there but is not a regular file.
+int not_a_file(const fs::path& p) { return is_folder(p) ? EISDIR : EINVAL; }
+
+// The errno for an open descriptor that is not a regular file.
+int not_a_file(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
 bool regular_file(const fs::path& p, struct stat* out = nullptr) {
   struct stat st;
   if (p.empty() || ::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -139,24 +151,41 @@ fs::path resolve_name(std::string_view dos_name) {
 
 bool file_exists(std::string_view dos_name) { return regular_file(resolve_name(dos_name)); }
 
-std::optional<std::string> read_whole_file(std::string_view dos_name) {
+std::optional<std::string> read_whole_file(std::string_view dos_name, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  err = 0;
   fs::path p = resolve_name(dos_name);
-  if (p.empty()) return std::nullopt;
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (p.empty()) {
+    err = ENOENT;
+    return std::nullopt;
+  }
+  // Not blocking, so that a FIFO is refused instead of waited on.
+  int fd = sys::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    err = errno;
+    return std::nullopt;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = not_a_file(fd);
+    sys::close(fd);
+    return std::nullopt;
+  }
   std::string out;
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = sys::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ::close(fd);
+      err = errno;
+      sys::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  sys::close(fd);
   return out;
 }
 
@@ -188,16 +217,28 @@ bool delete_file(std::string_view dos_name) {
   return regular_file(p) && ::unlink(p.c_str()) == 0;
 }
 
-bool rename_file(std::string_view old_name, std::string_view new_name) {
+bool rename_file(std::string_view old_name, std::string_view new_name, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  err = 0;
   fs::path from = resolve_name(old_name);
   struct stat source;
-  if (!regular_file(from, &source)) return false;
+  if (!regular_file(from, &source)) {
+    err = from.empty() || !entry_exists(from) ? ENOENT : not_a_file(from);
+    return false;
+  }
   fs::path to = resolve_name(new_name);
-  if (to.empty()) return false;
+  if (to.empty()) {
+    err = ENOENT;
+    return false;
+  }
   struct stat existing;
   if (::lstat(to.c_str(), &existing) == 0) {
     bool same_file = existing.st_dev == source.st_dev && existing.st_ino == source.st_ino;
-    if (!same_file) return false;  // DOS never renames over another file
+    if (!same_file) {
+      err = EEXIST;  // DOS never renames over another file
+      return false;
+    }
     // A change of case only: the new name exactly as written.
     std::string written(new_name);
     std::replace(written.begin(), written.end(), '\\', '/');
@@ -205,51 +246,79 @@ bool rename_file(std::string_view old_name, std::string_view new_name) {
     if (literal == from) return true;
     to = literal;
   }
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (sys::rename_noreplace(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) {
+    err = errno;
+    return false;
+  }
   // File systems without the no-replace flag.
-  if (entry_exists(to)) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (entry_exists(to)) {
+    err = EEXIST;
+    return false;
+  }
+  if (sys::rename(from.c_str(), to.c_str()) == 0) return true;
+  err = errno;
+  return false;
 }
 
-bool copy_file(std::string_view from, std::string_view to) {
+bool copy_file(std::string_view from, std::string_view to, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  err = 0;
   fs::path source_path = resolve_name(from);
   fs::path target = resolve_name(to);
-  if (source_path.empty() || target.empty() || is_folder(target)) return false;
-  int in = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  if (source_path.empty() || target.empty()) {
+    err = ENOENT;
+    return false;
+  }
+  if (is_folder(target)) {
+    err = EISDIR;
+    return false;
+  }
+  int in = sys::open(source_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) {
+    err = errno;
+    return false;
+  }
   struct stat source;
   struct stat existing;
-  if (::fstat(in, &source) != 0 || !S_ISREG(source.st_mode) ||
-      (::stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
-       existing.st_ino == source.st_ino)) {
-    ::close(in);
-    return false;  // not a file, or a copy onto itself
+  if (::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+    err = not_a_file(in);
+    sys::close(in);
+    return false;
+  }
+  if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
+      existing.st_ino == source.st_ino) {
+    err = EINVAL;  // a copy onto itself
+    sys::close(in);
+    return false;
   }
   fs::path temp;
   int out = open_temp_beside(target, temp);
   if (out < 0) {
-    ::close(in);
+    err = errno;
+    sys::close(in);
     return false;
   }
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
+    ssize_t n = sys::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) break;
     if (n < 0 || !write_all(out, buffer, static_cast<std::size_t>(n))) {
-      discard_temp(out, temp);
-      ::close(in);
+      err = discard_temp(out, temp);
+      sys::close(in);
       return false;
     }
   }
-  ::close(in);
+  sys::close(in);
   struct timespec times[2] = {{0, UTIME_NOW}, source.st_mtim};
   if (::futimens(out, times) != 0) {
-    discard_temp(out, temp);
+    err = discard_temp(out, temp);
     return false;
   }
-  return commit_temp(out, temp, target, source.st_mode & 0777) == 0;
+  err = commit_temp(out, temp, target, source.st_mode & 0777);
+  return err == 0;
 }
 
 DosStamp dos_stamp_of(std::int64_t unix_seconds) {

@@ -27,8 +27,11 @@ std::filesystem::path resolve_name(std::string_view dos_name);
 // True when the name resolves to an existing regular file.
 bool file_exists(std::string_view dos_name);
 
-// The whole contents of a file, or nothing when it cannot be read.
-std::optional<std::string> read_whole_file(std::string_view dos_name);
+// The whole contents of a regular file, or nothing when it cannot be read;
+// `error` receives the errno of the failure (EISDIR for a folder, EINVAL
+// for any other entry that is not a regular file, such as a FIFO, which is
+// never waited on).
+std::optional<std::string> read_whole_file(std::string_view dos_name, int* error = nullptr);
 
 // Writes the file under a temporary name in the same folder, flushes it to
 // the disk and renames it into place; an existing file keeps its
@@ -39,12 +42,14 @@ bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* er
 // Deletes a regular file; false when it is missing or cannot be deleted.
 bool delete_file(std::string_view dos_name);
 // Renames (or moves within the disk) a regular file. As on DOS it fails when
-// the new name already names another file; changing only the case of a name
-// is allowed.
-bool rename_file(std::string_view old_name, std::string_view new_name);
+// the new name already names another file (EEXIST); changing only the case
+// of a name is allowed. False on failure, with its errno in `error`.
+bool rename_file(std::string_view old_name, std::string_view new_name, int* error = nullptr);
 // Copies in-process and keeps the source's modification time. An existing
-// destination is replaced as a whole (never left half-written).
-bool copy_file(std::string_view from, std::string_view to);
+// destination is replaced as a whole (never left half-written): on failure
+// it is as it was and no temporary file is left. False on failure, with its
+// errno in `error` (EINVAL for a copy onto itself or of a non-file).
+bool copy_file(std::string_view from, std::string_view to, int* error = nullptr);
 
 // DOS date and time stamp words of a file's last write (compare unsigned).
 struct DosStamp {

@@ -11,11 +11,14 @@
 #include <filesystem>
 
 #include "platform/dos_files.h"
+#include "platform/file_errors.h"
+#include "platform/file_faults.h"
 #include "platform/replace_file.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
+namespace sys = file_calls;
 using namespace file_error;
 
 struct FileTable::Open {
@@ -23,6 +26,7 @@ struct FileTable::Open {
   std::string name;
   fs::path host;  // absolute path of the file itself
   fs::path temp;  // output only: the temporary file that becomes `host`
+  int write_error = 0;  // output only: errno of a failed write, which spoils the file
   FileMode mode = FileMode::Input;
   int record_length = 0;
   bool read_only = false;
@@ -30,6 +34,7 @@ struct FileTable::Open {
   std::string buffer;
   std::size_t pos = 0;
   bool source_done = false;
+  int read_error = 0;  // errno of a failed read, which ended the source
 
   // Moves the unread rest of the input buffer to its front and appends the
   // next chunk; a 0x1A byte ends the source.
@@ -44,29 +49,7 @@ constexpr int kHighestRecordLength = 32767;
 
 bool writes(FileMode mode) { return mode == FileMode::Output || mode == FileMode::Append; }
 
-// The BASIC error of a failed open or write, from its errno.
-int basic_error_of(int error, const fs::path& path) {
-  switch (error) {
-    case ENOENT: {
-      fs::path folder = path.parent_path();
-      std::error_code ec;
-      if (!folder.empty() && !fs::is_directory(folder, ec)) return kPathNotFound;
-      return kFileNotFound;
-    }
-    case ENOTDIR: return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return kPermissionDenied;
-    case ENOSPC:
-    case EDQUOT: return kDiskFull;
-    case EMFILE:
-    case ENFILE: return kTooManyFiles;
-    case ENAMETOOLONG: return kBadFileName;
-    case EIO: return kDeviceIoError;
-    default: return kPathFileAccessError;
-  }
-}
+int basic_error_of(int error, const fs::path& path) { return basic_file_error(error, path); }
 
 fs::path absolute_host(std::string_view dos_name) {
   std::error_code ec;
@@ -87,9 +70,10 @@ void FileTable::Open::fill() {
   char chunk[65536];
   ssize_t n;
   do {
-    n = ::read(fd, chunk, sizeof chunk);
+    n = sys::read(fd, chunk, sizeof chunk);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
+    if (n < 0) read_error = errno;
     source_done = true;
     return;
   }
@@ -125,7 +109,7 @@ int FileTable::open(int number, std::string_view dos_name, FileMode mode, int re
 
   switch (mode) {
     case FileMode::Input:
-      f->fd = ::open(f->host.c_str(), O_RDONLY | O_CLOEXEC);
+      f->fd = sys::open(f->host.c_str(), O_RDONLY | O_CLOEXEC);
       break;
     case FileMode::Output:
       // The file is replaced on close, so its own permissions must allow writing.
@@ -133,12 +117,12 @@ int FileTable::open(int number, std::string_view dos_name, FileMode mode, int re
       f->fd = open_temp_beside(f->host, f->temp);
       break;
     case FileMode::Append:
-      f->fd = ::open(f->host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      f->fd = sys::open(f->host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
       break;
     case FileMode::Random:
-      f->fd = ::open(f->host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      f->fd = sys::open(f->host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       if (f->fd < 0 && present && (errno == EACCES || errno == EROFS)) {
-        f->fd = ::open(f->host.c_str(), O_RDONLY | O_CLOEXEC);
+        f->fd = sys::open(f->host.c_str(), O_RDONLY | O_CLOEXEC);
         f->read_only = true;
       }
       break;
@@ -165,7 +149,7 @@ int FileTable::open_existing(int number, std::string_view dos_name, int record_l
   struct stat st;
   if (::stat(f->host.c_str(), &st) != 0) return basic_error_of(errno, f->host);
   if (!S_ISREG(st.st_mode)) return kPathFileAccessError;
-  f->fd = ::open(f->host.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  f->fd = sys::open(f->host.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (f->fd < 0) return basic_error_of(errno, f->host);
   files_[number] = std::move(f);
   return 0;
@@ -201,10 +185,15 @@ int FileTable::close(int number) {
   std::unique_ptr<Open> f = std::move(it->second);
   files_.erase(it);
   if (f->mode == FileMode::Output) {
+    // Output that was not written whole never replaces the file.
+    if (f->write_error != 0) {
+      discard_temp(f->fd, f->temp);
+      return basic_error_of(f->write_error, f->host);
+    }
     int error = commit_temp(f->fd, f->temp, f->host);
     return error ? basic_error_of(error, f->host) : 0;
   }
-  return ::close(f->fd) == 0 ? 0 : basic_error_of(errno, f->host);
+  return sys::close(f->fd) == 0 ? 0 : basic_error_of(errno, f->host);
 }
 
 int FileTable::close_all() {
@@ -226,7 +215,7 @@ int FileTable::get(int number, long record, std::string& bytes) {
   off_t offset = static_cast<off_t>(record - 1) * f.record_length;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pread(f.fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    ssize_t n = sys::pread(f.fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return basic_error_of(errno, f.host);
     if (n == 0) break;  // past the end: the rest stays zero bytes
@@ -248,7 +237,7 @@ int FileTable::put(int number, long record, std::string_view bytes) {
   off_t offset = static_cast<off_t>(record - 1) * f.record_length;
   std::size_t done = 0;
   while (done < whole.size()) {
-    ssize_t n = ::pwrite(f.fd, whole.data() + done, whole.size() - done, offset + static_cast<off_t>(done));
+    ssize_t n = sys::pwrite(f.fd, whole.data() + done, whole.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return basic_error_of(errno, f.host);
     done += static_cast<std::size_t>(n);
@@ -297,12 +286,21 @@ bool FileTable::at_end(int number) {
   return f.pos >= f.buffer.size();
 }
 
+int FileTable::read_error(int number) const {
+  auto it = files_.find(number);
+  if (it == files_.end() || it->second->mode != FileMode::Input) return 0;
+  return basic_error_of(it->second->read_error, it->second->host);
+}
+
 int FileTable::write(int number, std::string_view bytes) {
   auto it = files_.find(number);
   if (it == files_.end()) return kBadFileNumber;
   Open& f = *it->second;
   if (!writes(f.mode)) return kBadFileMode;
-  if (!write_all(f.fd, bytes.data(), bytes.size())) return basic_error_of(errno, f.host);
+  if (!write_all(f.fd, bytes.data(), bytes.size())) {
+    if (f.mode == FileMode::Output && f.write_error == 0) f.write_error = errno;
+    return basic_error_of(errno, f.host);
+  }
   return 0;
 }
 

@@ -12,27 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_errors.h"
+
 namespace platform {
 
 enum class FileMode { Input, Output, Append, Random };
-
-// The BASIC error numbers the file table returns (the same numbers the
-// run-time error window shows).
-namespace file_error {
-constexpr int kBadFileNumber = 52;
-constexpr int kFileNotFound = 53;
-constexpr int kBadFileMode = 54;
-constexpr int kFileAlreadyOpen = 55;
-constexpr int kDeviceIoError = 57;
-constexpr int kBadRecordLength = 59;
-constexpr int kDiskFull = 61;
-constexpr int kBadRecordNumber = 63;
-constexpr int kBadFileName = 64;
-constexpr int kTooManyFiles = 67;
-constexpr int kPermissionDenied = 70;
-constexpr int kPathFileAccessError = 75;
-constexpr int kPathNotFound = 76;
-}  // namespace file_error
 
 // Record length of a random-access open that names none.
 constexpr int kDefaultRecordLength = 128;
@@ -50,8 +34,8 @@ class FileTable {
   // read-only when writing is not allowed. Returns 0, or the BASIC error
   // number of the failure: 52 bad number, 53 not found, 55 number in use or
   // the file open for output/append elsewhere, 59 bad record length,
-  // 61 disk full, 64 bad name, 67 too many files, 70 permission denied,
-  // 75 not a file, 76 path not found.
+  // 64 bad name, 75 not a file, and for a failure of the system the number
+  // basic_file_error gives (61 disk full, 70 permission denied, ...).
   int open(int number, std::string_view dos_name, FileMode mode, int record_length = 0);
   // Opens an existing random-access file without ever creating it.
   int open_existing(int number, std::string_view dos_name, int record_length, bool read_only);
@@ -63,7 +47,9 @@ class FileTable {
   std::optional<FileMode> mode_of(int number) const;
   int record_length(int number) const;  // 0 unless open for random access
   // Closes the number (nothing when it is not open). An output file takes
-  // its name here. Returns 0 or the BASIC error number of the failure.
+  // its name here, unless a write to it failed: then the file it was to
+  // replace stays as it was and the write's error is returned again.
+  // Returns 0 or the BASIC error number of the failure.
   int close(int number);
   // Closes every number; returns the first failure, else 0.
   int close_all();
@@ -83,6 +69,10 @@ class FileTable {
   bool read_line(int number, std::string& line);
   // True when no line is left to read (and for numbers not open for input).
   bool at_end(int number);
+  // The BASIC error of a read that failed on a file open for input (57 for
+  // an I/O error): such a file ends there, so read_line and at_end take it
+  // for the end of the file, and this tells the two apart. 0 otherwise.
+  int read_error(int number) const;
   int write_line(int number, std::string_view line);  // adds CR LF
   int write(int number, std::string_view bytes);      // as given, no line end
 

@@ -1,4 +1,5 @@
-// The temporary-file half of replacing a file as a whole.
+// The temporary-file half of replacing a file as a whole. Temporary files
+// are named ".NAME.<pid>.<n>.tmp" beside their target.
 #include "platform/replace_file.h"
 
 #include <errno.h>
@@ -7,12 +8,18 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
+
+#include "platform/file_faults.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
+namespace sys = file_calls;
 
 namespace {
+
+constexpr std::string_view kTempEnd = ".tmp";
 
 void sync_folder(const fs::path& file) {
   fs::path folder = file.parent_path();
@@ -24,16 +31,13 @@ void sync_folder(const fs::path& file) {
 
 }  // namespace
 
-// Unique name beside `target` for a file that will be renamed onto it.
-// Opened write-only, close-on-exec, mode 0666 less the umask.
 int open_temp_beside(const fs::path& target, fs::path& temp) {
   static unsigned counter = 0;
   fs::path folder = target.parent_path();
+  const std::string prefix = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                       std::to_string(++counter) + ".tmp";
-    temp = folder / name;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temp = folder / (prefix + std::to_string(++counter) + std::string(kTempEnd));
+    int fd = sys::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -42,7 +46,7 @@ int open_temp_beside(const fs::path& target, fs::path& temp) {
 
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+    ssize_t n = sys::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -65,9 +69,9 @@ int commit_temp(int fd, const fs::path& temp, const fs::path& target,
   } else if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     ::fchmod(fd, old.st_mode & 07777);
   }
-  if (::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (sys::fsync(fd) != 0) error = errno;
+  if (sys::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && sys::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     return error;
@@ -78,7 +82,7 @@ int commit_temp(int fd, const fs::path& temp, const fs::path& target,
 
 int discard_temp(int fd, const fs::path& temp) {
   int error = errno;
-  ::close(fd);
+  sys::close(fd);
   ::unlink(temp.c_str());
   return error;
 }

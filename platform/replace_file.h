@@ -11,11 +11,13 @@
 
 namespace platform {
 
-// Creates a fresh temporary file beside `target` (write-only, close-on-exec,
-// mode 0666 less the umask) and names it in `temp`. -1 with errno on failure.
+// Creates a fresh temporary file ".NAME.<pid>.<n>.tmp" beside `target`
+// (write-only, close-on-exec, mode 0666 less the umask) and names it in
+// `temp`. -1 with errno on failure.
 int open_temp_beside(const std::filesystem::path& target, std::filesystem::path& temp);
 
-// Writes all bytes; false with errno on failure.
+// Writes all bytes, going on after a short write; false with errno on
+// failure.
 bool write_all(int fd, const char* data, std::size_t size);
 
 // Gives the temporary file `mode` (else the permissions of the file it

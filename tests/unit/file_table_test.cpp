@@ -7,10 +7,12 @@
 
 #include "tests/support/test_helpers.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_faults.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -179,14 +181,31 @@ TEST(FileErrors, BasicErrorNumbers) {
   EXPECT_EQ(files.close(9), 0);
 }
 
+// Files the user may not read or write, whoever runs the test (root reads
+// any file, so the refusal comes from the system call itself).
 TEST(FileErrors, PermissionDenied) {
   testing_support::TempDir dir;
+  platform::FileFaultScope faults;
   make_file("LOCKED.TXT", "secret");
-  fs::permissions("LOCKED.TXT", fs::perms::none);
-  if (std::ifstream("LOCKED.TXT").is_open()) GTEST_SKIP() << "permissions are not enforced for this user";
   FileTable files;
+  faults.arm({platform::FileCall::Open, EACCES, 0, platform::kEveryCall, -1, "LOCKED.TXT"});
   EXPECT_EQ(files.open(1, "LOCKED.TXT", FileMode::Input), 70);
   EXPECT_EQ(files.open(1, "LOCKED.TXT", FileMode::Output), 70);
+  EXPECT_EQ(files.open(1, "LOCKED.TXT", FileMode::Append), 70);
+  EXPECT_EQ(files.open(1, "LOCKED.TXT", FileMode::Random, 6), 70);
+  EXPECT_FALSE(files.is_open(1));
+  EXPECT_EQ(contents("LOCKED.TXT"), "secret");
+  platform::reset_file_faults();
+
+  // Readable but not writable: random access opens it read-only.
+  faults.arm({platform::FileCall::Open, EACCES, 0, 1, -1, "LOCKED.TXT"});
+  ASSERT_EQ(files.open(1, "LOCKED.TXT", FileMode::Random, 6), 0);
+  std::string record;
+  EXPECT_EQ(files.get(1, 1, record), 0);
+  EXPECT_EQ(record, "secret");
+  EXPECT_EQ(files.put(1, 1, "public"), 75);
+  EXPECT_EQ(files.close(1), 0);
+  EXPECT_EQ(contents("LOCKED.TXT"), "secret");
 }
 
 TEST(FileTableState, NameModeAndSameFile) {
