@@ -1,14 +1,18 @@
 // The temporary-file half of replacing a file as a whole. Temporary files
-// are named ".NAME.<pid>.<n>.tmp" beside their target.
+// are named ".NAME.<pid>.<n>.tmp" beside their target; those a killed
+// program left are removed when the same file is next replaced.
 #include "platform/replace_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/file_faults.h"
 
@@ -29,12 +33,55 @@ void sync_folder(const fs::path& file) {
   ::close(fd);
 }
 
+bool all_digits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// ".NAME." of the temporary files that replace `target`.
+std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+// The pid in a temporary file's name ".NAME.<pid>.<n>.tmp", or nothing when
+// `name` is not one of `prefix`.
+std::optional<pid_t> temp_owner(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() + kTempEnd.size() || name.substr(0, prefix.size()) != prefix ||
+      name.substr(name.size() - kTempEnd.size()) != kTempEnd)
+    return std::nullopt;
+  std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - kTempEnd.size());
+  std::size_t dot = middle.find('.');
+  if (dot == std::string_view::npos || !all_digits(middle.substr(0, dot)) ||
+      !all_digits(middle.substr(dot + 1)))
+    return std::nullopt;
+  pid_t pid = 0;
+  auto [end, ec] = std::from_chars(middle.data(), middle.data() + dot, pid);
+  if (ec != std::errc() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// Removes the temporary files of `target` whose program no longer runs:
+// they were never renamed into place and never will be. Those of running
+// programs, this one included, may still be.
+void remove_stale_temps(const fs::path& target) {
+  const std::string prefix = temp_prefix(target);
+  const pid_t self = ::getpid();
+  std::error_code ec;
+  fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+  if (ec) return;
+  for (const auto& entry : it) {
+    const std::string name = entry.path().filename().string();
+    std::optional<pid_t> owner = temp_owner(name, prefix);
+    // A live owner (EPERM: alive under another user) may still rename it.
+    if (!owner || *owner == self || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    if (entry.is_regular_file(ec)) ::unlink(entry.path().c_str());
+  }
+}
+
 }  // namespace
 
 int open_temp_beside(const fs::path& target, fs::path& temp) {
   static unsigned counter = 0;
+  remove_stale_temps(target);
   fs::path folder = target.parent_path();
-  const std::string prefix = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+  const std::string prefix = temp_prefix(target) + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = folder / (prefix + std::to_string(++counter) + std::string(kTempEnd));
     int fd = sys::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -13,7 +13,8 @@ namespace platform {
 
 // Creates a fresh temporary file ".NAME.<pid>.<n>.tmp" beside `target`
 // (write-only, close-on-exec, mode 0666 less the umask) and names it in
-// `temp`. -1 with errno on failure.
+// `temp`. First removes the temporary files of `target` that programs no
+// longer running left behind. -1 with errno on failure.
 int open_temp_beside(const std::filesystem::path& target, std::filesystem::path& temp);
 
 // Writes all bytes, going on after a short write; false with errno on

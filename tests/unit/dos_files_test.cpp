@@ -11,8 +11,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/file_table.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/test_helpers.h"
 
@@ -197,6 +202,56 @@ TEST(WriteWholeFile, FailsInAMissingFolder) {
   fs::create_directory("X.RL");
   EXPECT_FALSE(platform::write_whole_file("X.RL", "data", &error));
   EXPECT_TRUE(fs::is_directory("X.RL"));
+}
+
+// The pid of a program that has ended.
+pid_t ended_pid() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(ReplaceFile, RemovesTheTemporariesThatEndedProgramsLeft) {
+  const std::string dead = std::to_string(ended_pid());
+  const std::string self = std::to_string(::getpid());
+  struct Writer {
+    const char* name;
+    std::function<bool()> write;
+  };
+  const Writer writers[] = {
+      {"whole-file write", [] { return platform::write_whole_file("x.rl", "new"); }},
+      {"copy", [] { return platform::copy_file("SOURCE", "X.RL"); }},
+      {"sequential output", [] {
+         platform::FileTable files;
+         return files.open(1, "X.RL", platform::FileMode::Output) == 0 && files.write(1, "new") == 0 &&
+                files.close(1) == 0;
+       }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    testing_support::TempDir dir;
+    make_file("X.RL", "old");
+    make_file("SOURCE", "new");
+    const std::vector<std::string> kept = {
+        ".X.RL." + self + ".9.tmp",   // this program's own, maybe still being written
+        ".X.RL.1.4.tmp",              // a program that still runs
+        ".Y.RL." + dead + ".1.tmp",   // another file's
+        ".X.RL." + dead + ".tmp",     // not of the pattern
+        ".X.RL.x" + dead + ".1.tmp",  // not of the pattern
+    };
+    for (const auto& name : kept) make_file(name, "kept");
+    make_file(".X.RL." + dead + ".1.tmp", "half a layout");
+    make_file(".X.RL." + dead + ".27.tmp", "half a layout");
+    ASSERT_TRUE(w.write());
+    EXPECT_EQ(contents("X.RL"), "new");
+    std::vector<std::string> expected = kept;
+    expected.push_back("SOURCE");
+    expected.push_back("X.RL");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder_listing("."), expected);
+  }
 }
 
 TEST(DeleteFile, DeletesFilesOnly) {
