@@ -5,7 +5,6 @@
 // macros touch nothing declared before it.
 #include "platform/terminal.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,6 +27,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_signals.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -83,42 +83,7 @@ const StandardKey kStandardKeys[] = {
     {"KEY_F(8)", KEY_F(8)},   {"KEY_F(9)", KEY_F(9)},   {"KEY_F(10)", KEY_F(10)},
 };
 
-// --- Signal state. Only async-signal-safe work happens in the handler. ---
-volatile sig_atomic_t g_pending_signal = 0;
-int g_wake_pipe[2] = {-1, -1};
-int g_tty_fd = -1;
-struct termios g_shell_modes;
-bool g_have_shell_modes = false;
-char g_reset_sequence[256];
-std::size_t g_reset_length = 0;
 Terminal* g_open_terminal = nullptr;
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-extern "C" void on_termination_signal(int sig) {
-  const int saved_errno = errno;
-  if (g_pending_signal != 0) {
-    // The program did not reach a wait since the first signal: restore the
-    // terminal here and stop.
-    if (g_tty_fd >= 0) {
-      if (g_reset_length > 0) {
-        [[maybe_unused]] ssize_t n = write(g_tty_fd, g_reset_sequence, g_reset_length);
-      }
-      if (g_have_shell_modes) tcsetattr(g_tty_fd, TCSANOW, &g_shell_modes);
-    }
-    _exit(128 + sig);
-  }
-  g_pending_signal = sig;
-  if (g_wake_pipe[1] >= 0) {
-    [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], "x", 1);
-  }
-  errno = saved_errno;
-}
-
-void drain_wake_pipe() {
-  char buf[64];
-  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buf, sizeof buf) > 0) {
-  }
-}
 
 bool codeset_is_utf8() {
   const char* cs = nl_langinfo(CODESET);
@@ -139,13 +104,11 @@ double monotonic_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void append_capability(const char* name) {
+// A string capability of the terminal, empty when it has none.
+std::string capability(const char* name) {
   char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-  std::size_t n = std::strlen(s);
-  if (g_reset_length + n > sizeof g_reset_sequence) return;
-  std::memcpy(g_reset_sequence + g_reset_length, s, n);
-  g_reset_length += n;
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
 }
 
 }  // namespace
@@ -170,8 +133,7 @@ struct Terminal::Impl {
   KeyDecoder decoder;
   std::vector<std::string> private_key_names;
   std::function<void()> cleanup;
-  struct sigaction previous_actions[std::size(kHandledSignals)];
-  struct sigaction previous_pipe_action;
+  SignalDispositions dispositions;
 
   bool too_small() const { return LINES < kScreenRows || COLS < kScreenCols; }
   void set_cursor_mode(int m) {
@@ -180,8 +142,12 @@ struct Terminal::Impl {
   }
   void setup_colours();
   void setup_fallback_keys();
-  void install_signal_handlers();
-  void restore_signal_handlers();
+  void install_signal_handlers() {
+    if (handle_signals) dispositions.install();
+  }
+  void restore_signal_handlers() {
+    if (handle_signals) dispositions.restore();
+  }
   void draw_cells(const Video& v);
   void show_notice();
   std::string key_name(wint_t code) const;
@@ -227,26 +193,6 @@ std::string Terminal::Impl::key_name(wint_t code) const {
     return private_key_names[c - kPrivateKeyBase];
   const char* n = keyname(c);
   return n != nullptr ? n : "";
-}
-
-void Terminal::Impl::install_signal_handlers() {
-  struct sigaction act {};
-  act.sa_handler = on_termination_signal;
-  sigemptyset(&act.sa_mask);
-  for (int s : kHandledSignals) sigaddset(&act.sa_mask, s);
-  act.sa_flags = 0;  // no restart: a blocking wait must wake
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
-    sigaction(kHandledSignals[i], &act, &previous_actions[i]);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &previous_pipe_action);
-}
-
-void Terminal::Impl::restore_signal_handlers() {
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
-    sigaction(kHandledSignals[i], &previous_actions[i], nullptr);
-  sigaction(SIGPIPE, &previous_pipe_action, nullptr);
 }
 
 void Terminal::Impl::draw_cells(const Video& v) {
@@ -342,7 +288,8 @@ std::unique_ptr<Terminal> Terminal::open(const Video& video, std::string& error,
     error = "QUORVA cannot tell the terminal type: TERM is not set";
     return nullptr;
   }
-  g_have_shell_modes = tcgetattr(output_fd, &g_shell_modes) == 0;
+  struct termios shell_modes;
+  const bool have_shell_modes = tcgetattr(output_fd, &shell_modes) == 0;
   impl->screen = newterm(nullptr, impl->output, impl->input);
   if (impl->screen == nullptr) {
     error = std::string("QUORVA cannot drive the terminal type \"") + term + "\"";
@@ -360,15 +307,13 @@ std::unique_ptr<Terminal> Terminal::open(const Video& video, std::string& error,
   impl->setup_colours();
   impl->setup_fallback_keys();
 
-  g_tty_fd = output_fd;
-  g_reset_length = 0;
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
-
-  g_pending_signal = 0;
-  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  std::string reset;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += capability(cap);
+  set_signal_terminal(output_fd, have_shell_modes ? &shell_modes : nullptr, reset);
   impl->handle_signals = options.handle_signals;
-  if (impl->handle_signals) impl->install_signal_handlers();
+  impl->install_signal_handlers();
   impl->active = true;
+  set_program_modes(true);
 
   auto terminal = std::unique_ptr<Terminal>(new Terminal(std::move(impl)));
   g_open_terminal = terminal.get();
@@ -391,7 +336,8 @@ void Terminal::suspend() {
   doupdate();
   def_prog_mode();
   endwin();
-  if (t.handle_signals) t.restore_signal_handlers();
+  set_program_modes(false);
+  t.restore_signal_handlers();
   t.suspended = true;
 }
 
@@ -399,8 +345,9 @@ void Terminal::resume() {
   Impl& t = *impl_;
   if (!t.active || !t.suspended) return;
   t.suspended = false;
-  if (t.handle_signals) t.install_signal_handlers();
+  t.install_signal_handlers();
   reset_prog_mode();
+  set_program_modes(true);
   t.cursor_mode = -1;
   repaint();
   present();
@@ -417,15 +364,12 @@ void Terminal::shutdown() {
     wnoutrefresh(stdscr);
     doupdate();
     endwin();
-    if (t.handle_signals) t.restore_signal_handlers();
+    set_program_modes(false);
+    t.restore_signal_handlers();
   }
   delscreen(t.screen);
   t.screen = nullptr;
-  for (int& fd : g_wake_pipe) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-  g_tty_fd = -1;
+  clear_signal_terminal();
   if (g_open_terminal == this) g_open_terminal = nullptr;
 }
 
@@ -435,12 +379,13 @@ ColourScheme Terminal::colour_scheme() const { return impl_->scheme; }
 
 void Terminal::check_signals() {
   Impl& t = *impl_;
-  const int sig = g_pending_signal;
+  const int sig = pending_termination_signal();
   if (sig == 0 || t.terminating) return;
   t.terminating = true;
   if (auto cleanup = std::move(t.cleanup)) cleanup();
   shutdown();
-  std::exit(128 + sig);
+  std::fflush(nullptr);
+  end_by_signal(sig);
 }
 
 void Terminal::present() { present(*impl_->video); }
@@ -503,13 +448,12 @@ std::optional<KeyValue> Terminal::wait_key(double seconds) {
     }
     const double remaining = deadline - monotonic_seconds();
     if (remaining <= 0) return std::nullopt;
-    struct pollfd fds[2] = {{t.input_fd, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
-    const int nfds = g_wake_pipe[0] >= 0 ? 2 : 1;
+    struct pollfd fds[2] = {{t.input_fd, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+    const int nfds = signal_wake_fd() >= 0 ? 2 : 1;
     poll(fds, nfds, static_cast<int>(std::ceil(std::min(remaining, 3600.0) * 1000.0)));
-    drain_wake_pipe();
+    drain_signal_wake();
     // The terminal went away without a hangup signal: end as on one.
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && g_pending_signal == 0)
-      g_pending_signal = SIGHUP;
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) note_hangup();
   }
 }
 
@@ -523,8 +467,10 @@ void Terminal::run_shell() {
   present();
   def_prog_mode();
   endwin();
-  // Show what the program left on its screen (how to come back) above the
-  // command processor's prompt.
+  set_program_modes(false);
+  // Show what the program left on its screen (how to come back) from the
+  // top line of a cleared screen, above the command processor's prompt.
+  std::fputs(capability("clear").c_str(), t.output);
   int last = 0;
   for (int r = 1; r <= kScreenRows; ++r)
     if (t.video->row_text(r).find_first_not_of(std::string(" \0", 2)) != std::string::npos)
@@ -552,6 +498,10 @@ void Terminal::run_shell() {
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
   const pid_t pid = fork();
   if (pid == 0) {
+    // The dispositions from before open (an ignored SIGPIPE or SIGXFSZ
+    // would outlive the exec), with the keyboard and termination signals
+    // at their defaults.
+    t.restore_signal_handlers();
     for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
     char* argv[] = {const_cast<char*>(shell), nullptr};
     execvp(shell, argv);
@@ -567,6 +517,7 @@ void Terminal::run_shell() {
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   reset_prog_mode();
+  set_program_modes(true);
   t.cursor_mode = -1;
   repaint();
   present();

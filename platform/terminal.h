@@ -18,20 +18,28 @@ namespace platform {
 struct TerminalOptions {
   std::FILE* input = nullptr;   // keyboard; nullptr for stdin
   std::FILE* output = nullptr;  // screen; nullptr for stdout
-  // Install the handlers that restore the terminal on SIGTERM, SIGHUP and
-  // SIGINT, and ignore SIGPIPE.
+  // Install the handlers that restore the terminal on every signal that
+  // ends the program, and ignore SIGPIPE and SIGXFSZ.
   bool handle_signals = true;
 };
 
 // The terminal in raw mode with the video buffer shown on it.
 //
-// Termination signals: the handler only records the signal and wakes the
-// key wait through a pipe (restoring the terminal is not safe inside a
-// handler). The next key wait, present or clock wait then runs the cleanup
-// callback, restores the terminal and exits with status 128 + signal. A
-// second signal before that happens restores the terminal from the handler
-// itself with safe calls only (the saved terminal modes and the terminal's
-// reset sequence, written directly) and ends the process at once.
+// Signals. SIGTERM, SIGHUP and SIGINT end the program in order: the handler
+// only records the signal and wakes the key wait through a pipe (the curses
+// library is not safe inside a handler). The next key wait, present or
+// clock wait then runs the cleanup callback, restores the terminal and ends
+// the process by that signal. A second one before that happens is handled
+// as every other signal whose default action ends the process (SIGQUIT,
+// SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGALRM, the real-time signals
+// ...): the handler restores the terminal with safe calls only (the
+// terminal's reset sequence captured at open, written directly, and the
+// saved terminal modes) and lets the signal end the process at once, with
+// its own exit status and core dump; the files are not closed. Those
+// handlers replace only default dispositions (an ignored signal stays
+// ignored, a tool's handler stays) and run on their own stack, so a stack
+// overflow restores the terminal too. SIGPIPE and SIGXFSZ are ignored, so
+// a write past a file-size limit fails with EFBIG instead.
 class Terminal : public Keyboard {
  public:
   // Sets the locale (UTF-8 is required: the user's locale, else C.UTF-8;

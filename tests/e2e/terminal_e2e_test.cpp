@@ -1,18 +1,21 @@
 // The real terminal in tmux: code page characters appear as Unicode box
 // drawing (the bottom-right cell included, without scrolling), keys arrive
-// as DOS key values, and the terminal is restored when the program ends by
-// Esc or by SIGTERM (whose cleanup runs first).
+// as DOS key values, the command processor starts on a cleared screen, and
+// the terminal is restored when the program ends by Esc or by any signal,
+// which still ends it as that signal. A file-size limit makes writes fail
+// instead of ending the program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
@@ -40,11 +43,17 @@ class TerminalE2E : public testing::Test {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("quorva-term-e2e-" + std::to_string(rd()));
     fs::create_directories(dir_);
-    // After the probe: its exit status, then whether the terminal is back in
-    // line mode with echo ("icanon echo"; "-icanon -echo" if left raw).
+    // A line on the shell's screen before the probe starts; after the probe:
+    // how it ended, then whether the terminal is back in line mode with
+    // echo ("icanon echo"; "-icanon -echo" if left raw). The command
+    // processor prompts with "$ ". LIMIT, when set, is
+    // the file-size limit in the shell's blocks; no core files are written.
     std::ofstream(dir_ / "run_probe.sh")
-        << "SHELL=/bin/sh \"$1\"\n"
-        << "echo \"probe ended $?\"\n"
+        << "ulimit -c 0\n"
+        << "[ -z \"$LIMIT\" ] || ulimit -f \"$LIMIT\"\n"
+        << "PS1='$ '; export PS1\n"
+        << "echo before the probe\n"
+        << "SHELL=/bin/sh \"$1\" --wait\n"
         << "stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(icanon|echo)' | tr '\\n' ' '\n"
         << "echo\n"
         << "sleep 60\n";
@@ -52,10 +61,29 @@ class TerminalE2E : public testing::Test {
   }
   void TearDown() override { e2e::remove_folder(dir_); }
 
-  void expect_restored(e2e::TmuxSession& s, const std::string& status) {
-    ASSERT_TRUE(s.wait_for("probe ended " + status)) << s.capture();
+  // The probe ended as `how` says ("with status 0", "by signal 15") and the
+  // terminal is as the shell had it: line mode with echo, the normal
+  // screen, the cursor shown, the keypad in its normal mode.
+  void expect_restored(e2e::TmuxSession& s, const std::string& how) {
+    ASSERT_TRUE(s.wait_for("probe ended ")) << s.capture();
+    ASSERT_TRUE(s.wait_for("probe ended " + how + "\n", 1)) << s.capture();
     ASSERT_TRUE(s.wait_for("icanon echo")) << s.capture();
     EXPECT_EQ(s.capture().find("-icanon"), std::string::npos) << s.capture();
+    EXPECT_EQ(s.pane_value("#{alternate_on}"), "0");
+    EXPECT_EQ(s.pane_value("#{cursor_flag}"), "1");
+    EXPECT_EQ(s.pane_value("#{keypad_cursor_flag}"), "0");
+    EXPECT_EQ(s.capture().find("QUORVA terminal probe"), std::string::npos) << s.capture();
+  }
+
+  // The probe's process id, which it records once it runs.
+  pid_t probe_pid() {
+    for (int tries = 0; tries < 500; ++tries) {
+      std::ifstream in(dir_ / "probe_pid.txt");
+      long pid = 0;
+      if (in >> pid && pid > 0) return static_cast<pid_t>(pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
   }
 
   fs::path dir_;
@@ -100,16 +128,33 @@ TEST_F(TerminalE2E, TooSmallTerminalShowsANoticeUntilEnlarged) {
   EXPECT_TRUE(s.wait_for("key 1: 00 50 .")) << s.capture();
 }
 
+// The program's text (how to come back) on the top line of a cleared
+// screen, whatever the shell's screen held before; the prompt below it.
+void expect_shell_screen(e2e::TmuxSession& s) {
+  ASSERT_TRUE(s.wait_for("TO RETURN TO THE PROBE ENTER 'EXIT'")) << s.capture();
+  ASSERT_TRUE(s.wait_for("\n$\n")) << s.capture();  // the pane's lines lose their trailing blanks
+  auto rows = lines_of(s.capture());
+  ASSERT_GE(rows.size(), 2u) << s.capture();
+  EXPECT_EQ(rows[0], "TO RETURN TO THE PROBE ENTER 'EXIT'") << s.capture();
+  EXPECT_EQ(rows[1], "$") << s.capture();
+  for (std::size_t r = 2; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r + 1 << "\n" << s.capture();
+}
+
 TEST_F(TerminalE2E, CommandProcessorRunsAndTheScreenComesBack) {
   e2e::TmuxSession s(command_, dir_.string());
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.wait_for("ready")) << s.capture();
   ASSERT_TRUE(s.send_keys({"F2"}));
-  ASSERT_TRUE(s.wait_for("TO RETURN TO THE PROBE ENTER 'EXIT'")) << s.capture();
+  expect_shell_screen(s);  // not under "before the probe"
   // The shell reads lines with echo, so the terminal is in its normal modes.
   ASSERT_TRUE(s.send_keys({"-l", "echo in-shell-$((40+2))"}));
   ASSERT_TRUE(s.send_keys({"Enter"}));
   ASSERT_TRUE(s.wait_for("in-shell-42")) << s.capture();
+  // The program ignores SIGXFSZ; the command processor has its default back.
+  ASSERT_TRUE(s.send_keys({"-l", "sh -c 'kill -s XFSZ $$; echo xfsz-ignored'; echo after-$?"}));
+  ASSERT_TRUE(s.send_keys({"Enter"}));
+  ASSERT_TRUE(s.wait_for("after-")) << s.capture();
+  EXPECT_NE(s.capture().find("\nafter-153"), std::string::npos) << s.capture();
   ASSERT_TRUE(s.send_keys({"-l", "exit"}));
   ASSERT_TRUE(s.send_keys({"Enter"}));
   // The probe's screen is back whole, and keys are read raw again.
@@ -118,6 +163,9 @@ TEST_F(TerminalE2E, CommandProcessorRunsAndTheScreenComesBack) {
   EXPECT_EQ(s.capture().find("in-shell-42"), std::string::npos) << s.capture();
   ASSERT_TRUE(s.send_keys({"C-s"}));
   EXPECT_TRUE(s.wait_for("key 2: 13 .")) << s.capture();
+  // Again: not under the text of the last session.
+  ASSERT_TRUE(s.send_keys({"F2"}));
+  expect_shell_screen(s);
 }
 
 TEST_F(TerminalE2E, SuspendHandsBackTheShellModesAndResumeRepaints) {
@@ -159,27 +207,82 @@ TEST_F(TerminalE2E, KeysArriveAsDosKeyValuesAndEscEnds) {
                                      << s.capture();
   }
   ASSERT_TRUE(s.send_keys({"Escape"}));
-  expect_restored(s, "0");
+  expect_restored(s, "with status 0");
 }
 
-TEST_F(TerminalE2E, SigtermRunsTheCleanupAndRestoresTheTerminal) {
-  e2e::TmuxSession s(command_, dir_.string());
+// Every signal whose default action ends the program: the terminal comes
+// back and the program still ends by that signal. TERM, HUP and INT close
+// the files first (the cleanup runs); the others end it at once.
+TEST_F(TerminalE2E, EverySignalThatEndsTheProgramRestoresTheTerminal) {
+  struct SignalCase {
+    const char* name;
+    int signal;
+    bool cleanup;
+  };
+  const SignalCase cases[] = {
+      {"TERM", SIGTERM, true},    {"HUP", SIGHUP, true},     {"INT", SIGINT, true},
+      {"QUIT", SIGQUIT, false},   {"SEGV", SIGSEGV, false},  {"ABRT", SIGABRT, false},
+      {"BUS", SIGBUS, false},     {"FPE", SIGFPE, false},    {"ILL", SIGILL, false},
+      {"USR1", SIGUSR1, false},   {"USR2", SIGUSR2, false},  {"ALRM", SIGALRM, false},
+      {"VTALRM", SIGVTALRM, false}, {"XCPU", SIGXCPU, false}, {"RTMIN+3", SIGRTMIN + 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "probe_pid.txt");
+    fs::remove(dir_ / "probe_cleanup.txt");
+    e2e::TmuxSession s(command_, dir_.string());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("ready")) << s.capture();
+    const pid_t pid = probe_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    expect_restored(s, "by signal " + std::to_string(c.signal));
+    EXPECT_EQ(fs::exists(dir_ / "probe_cleanup.txt"), c.cleanup);
+  }
+}
+
+// A crash of the program itself: a stack overflow (the handler has a stack
+// of its own) and an abort.
+TEST_F(TerminalE2E, ACrashRestoresTheTerminal) {
+  struct CrashCase {
+    const char* key;
+    int signal;
+  };
+  for (const CrashCase c : {CrashCase{"F5", SIGSEGV}, CrashCase{"F6", SIGABRT}}) {
+    SCOPED_TRACE(c.key);
+    e2e::TmuxSession s(command_, dir_.string());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("ready")) << s.capture();
+    ASSERT_TRUE(s.send_keys({c.key}));
+    expect_restored(s, "by signal " + std::to_string(c.signal));
+  }
+}
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Past the file-size limit a write fails (a numbered file with "Disk full",
+// the whole-file services with EFBIG, keeping the old file) and the program
+// goes on.
+TEST_F(TerminalE2E, AFileSizeLimitIsAWriteError) {
+  std::ofstream(dir_ / "OLD.TXT") << "old file\r\n";
+  std::ofstream(dir_ / "COPY.TXT") << "old copy\r\n";
+  std::ofstream(dir_ / "BIG.TXT") << std::string(128 * 1024, 'b');
+  // At most 32 KiB, whether the shell counts in blocks of 512 or 1024 bytes.
+  e2e::TmuxSession s("LIMIT=32 " + command_, dir_.string());
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.wait_for("ready")) << s.capture();
-  // The probe is the only child of the pane's shell.
-  const std::string shell_pid = s.pane_value("#{pane_pid}");
-  ASSERT_FALSE(shell_pid.empty());
-  std::string probe_pid;
-  if (std::FILE* p = popen(("pgrep -P " + shell_pid).c_str(), "r")) {
-    char buf[64] = {};
-    if (std::fgets(buf, sizeof buf, p) != nullptr) probe_pid = buf;
-    pclose(p);
-  }
-  while (!probe_pid.empty() && probe_pid.back() == '\n') probe_pid.pop_back();
-  ASSERT_FALSE(probe_pid.empty());
-  ASSERT_EQ(std::system(("kill -TERM " + probe_pid).c_str()), 0);
-  expect_restored(s, "143");
-  EXPECT_TRUE(fs::exists(dir_ / "probe_cleanup.txt"));
+  ASSERT_TRUE(s.send_keys({"F4"}));
+  ASSERT_TRUE(s.wait_for("key 1: 00 3E .")) << s.capture();
+  EXPECT_NE(s.capture().find("print 61 replace EFBIG copy failed ."), std::string::npos) << s.capture();
+  EXPECT_EQ(file_text(dir_ / "OLD.TXT"), "old file\r\n");
+  EXPECT_EQ(file_text(dir_ / "COPY.TXT"), "old copy\r\n");
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(e.path().extension(), ".tmp") << "a temporary file is left: " << e.path().filename();
+  ASSERT_TRUE(s.send_keys({"Escape"}));
+  expect_restored(s, "with status 0");
 }
 
 }  // namespace

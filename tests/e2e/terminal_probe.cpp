@@ -3,13 +3,25 @@
 // reads as hexadecimal on row 5 until Esc; F2 opens the command processor
 // as the execute key does; F3 suspends the terminal, records the terminal
 // modes in "probe_suspended.txt" as another program started in its place
-// would find them, and resumes. On a termination signal its cleanup leaves a file
+// would find them, and resumes; F4 writes past the file-size limit and shows
+// how each kind of write failed on row 6; F5 overflows the stack and F6
+// aborts, as a program crashes. It records its process id in
+// "probe_pid.txt"; on a termination signal its cleanup leaves a file
 // "probe_cleanup.txt" in the current directory.
+//
+// "terminal_probe --wait" runs the probe as a child and, when it has ended,
+// prints how: "probe ended with status N" or "probe ended by signal N".
+#include <errno.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "platform/dos_files.h"
+#include "platform/file_table.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -40,9 +52,54 @@ std::string hex(const platform::KeyValue& key) {
   return out;
 }
 
+int run_and_report(const char* self) {
+  const pid_t pid = fork();
+  if (pid < 0) return 2;
+  if (pid == 0) {
+    execl(self, self, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 2;
+  }
+  if (WIFSIGNALED(status)) std::printf("probe ended by signal %d\n", WTERMSIG(status));
+  else std::printf("probe ended with status %d\n", WEXITSTATUS(status));
+  return 0;
+}
+
+volatile bool g_bottom = false;  // never set: the recursion has no end
+
+int overflow_stack(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (g_bottom) return frame[0];
+  return overflow_stack(depth + 1) + frame[0];
+}
+
+std::string error_name(int error) { return error == EFBIG ? "EFBIG" : std::to_string(error); }
+
+// Each kind of write, of more than the file-size limit allows: a numbered
+// output file, a whole-file replacement of OLD.TXT and a copy of BIG.TXT
+// over COPY.TXT.
+std::string write_past_limit() {
+  const std::string block(4096, 'x');
+  platform::FileTable files;
+  int print_error = files.open(1, "NEW.TXT", platform::FileMode::Output);
+  for (int i = 0; i < 64 && print_error == 0; ++i) print_error = files.write(1, block);
+  files.close(1);
+  int replace_error = 0;
+  const bool replaced = platform::write_whole_file("OLD.TXT", std::string(256 * 1024, 'y'), &replace_error);
+  const bool copied = platform::copy_file("BIG.TXT", "COPY.TXT");
+  return "print " + std::to_string(print_error) + " replace " +
+         (replaced ? "ok" : error_name(replace_error)) + " copy " + (copied ? "ok" : "failed");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--wait") return run_and_report("/proc/self/exe");
+  std::ofstream("probe_pid.txt") << getpid() << "\n";
   platform::Video video;
   std::string error;
   auto terminal = platform::Terminal::open(video, error);
@@ -75,6 +132,12 @@ int main() {
                   " > probe_suspended.txt");
       terminal->resume();
     }
+    if (*key == std::string("\0\x3E", 2)) {
+      put(video, 6, 3, std::string(70, ' '));
+      put(video, 6, 3, write_past_limit() + " .");
+    }
+    if (*key == std::string("\0\x3F", 2)) overflow_stack(0);
+    if (*key == std::string("\0\x40", 2)) std::abort();
     put(video, 5, 3, std::string(70, ' '));
     put(video, 5, 3, "key " + std::to_string(++count) + ": " + hex(*key) + " .");
   }
