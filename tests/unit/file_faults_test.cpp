@@ -15,10 +15,14 @@
 #include <vector>
 
 #include "framework/error_window.h"
+#include "framework/frame.h"
+#include "framework/program.h"
 #include "framework/run_error.h"
 #include "framework/text_items.h"
+#include "painter/report_files.h"
 #include "platform/dos_files.h"
 #include "platform/file_table.h"
+#include "programs/veskar.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
@@ -281,6 +285,81 @@ TEST_F(FileFaults, RandomRecordsThatCannotBeWrittenOrReadGiveTheBasicError) {
   EXPECT_EQ(files.record_count(1), 2);
   EXPECT_EQ(files.close(1), 0);
   EXPECT_EQ(contents("R.RD"), std::string(16, 'A'));
+}
+
+// The painter's files on a disk that fails: a save that cannot be written
+// raises the run-time error whose text the user sees and leaves the report
+// as it was; a backup that cannot be made is not reported as made.
+class PainterFileFaults : public FileFaults {
+ protected:
+  PainterFileFaults() {
+    for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"})
+      fs::copy_file(std::string(QUORVA_SOURCE_DIR) + "/data/" + name, name);
+    fs::create_directory("DEF");
+    framework::start_up(p, programs::veskar_traits());
+    p.config.definition_directory = "DEF\\";
+  }
+  static std::vector<std::string> def_listing() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("DEF")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing_support::TestMachine tm;
+  framework::Program p{tm.machine};
+};
+
+TEST_F(PainterFileFaults, ASaveOnAFailingDiskRaisesItsErrorAndKeepsTheReport) {
+  struct Case {
+    FileFault fault;
+    const char* description;
+  };
+  for (const Case& c : {Case{fault(FileCall::Write, ENOSPC, "REP.RL"), "Disk full"},
+                        Case{fault(FileCall::Write, EFBIG, "REP.RL"), "Disk full"},
+                        Case{fault(FileCall::Rename, EACCES, "REP.RL"), "Permission denied"},
+                        Case{fault(FileCall::Close, ENOSPC, "REP.RL"), "Disk full"}}) {
+    SCOPED_TRACE(c.description);
+    make_file("DEF/REP.RL", "OLD\r\n");
+    painter::open_report_definition(p, "REP");
+    painter::Report r;
+    r.name = "REP";
+    r.width = 3;
+    r.description = "Old";
+    painter::write_report_definition(p, r);
+    const std::string rd_before = contents("DEF/REP.RD");
+    r.description = "New";
+    r.clear_layout();
+    r.lines[1] = "NEW";
+    platform::reset_file_faults();
+    platform::arm_file_fault(c.fault);
+    int number = testing_support::runtime_error_number([&] { painter::save_report_files(p, r); });
+    painter::close_report_definition(p);
+    EXPECT_STREQ(framework::error_description(number), c.description);
+    EXPECT_EQ(contents("DEF/REP.RL"), "OLD\r\n");
+    EXPECT_EQ(contents("DEF/REP.RD"), rd_before);
+    EXPECT_EQ(def_listing(), (std::vector<std::string>{"REP.RD", "REP.RL"}));
+    ASSERT_TRUE(platform::delete_file("DEF\\REP.RD"));
+  }
+}
+
+TEST_F(PainterFileFaults, ABackupThatCannotBeCopiedIsNotMade) {
+  for (const FileFault& f : {fault(FileCall::Open, ENOSPC, "REP.brd"), fault(FileCall::Write, ENOSPC, "REP.brl"),
+                             fault(FileCall::Rename, EACCES, "REP.brd")}) {
+    SCOPED_TRACE(std::string(call_name(f.call)) + " errno " + std::to_string(f.error));
+    make_file("DEF/REP.RL", "layout\r\n");
+    make_file("DEF/REP.RD", "definition");
+    platform::reset_file_faults();
+    platform::arm_file_fault(f);
+    EXPECT_FALSE(painter::make_backups(p, "REP"));
+    EXPECT_EQ(platform::file_faults_struck(), 1);
+    EXPECT_EQ(contents("DEF/REP.RL"), "layout\r\n");
+    EXPECT_EQ(contents("DEF/REP.RD"), "definition");
+    std::vector<std::string> listing = def_listing();
+    EXPECT_TRUE(std::none_of(listing.begin(), listing.end(),
+                             [](const std::string& n) { return n.find(".tmp") != std::string::npos; }));
+    painter::delete_backups(p, "REP");
+  }
 }
 
 // What the user is shown: the description the error window gives the number
