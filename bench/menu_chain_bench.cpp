@@ -21,6 +21,8 @@
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
+#include "programs/vandor.h"
+#include "programs/veskar.h"
 #include "tools/quorva_launcher.h"
 
 namespace {
@@ -96,7 +98,7 @@ void BM_MenuChoiceToNextFirstScreen(benchmark::State& state) {
     // The running program, started before the timing begins.
     state.PauseTiming();
     auto running = std::make_unique<framework::Program>(machine);
-    framework::start_up(*running, "VANDOR");
+    framework::start_up(*running, programs::vandor_traits());
     state.ResumeTiming();
 
     keyboard.keys.push_back("a");
@@ -118,7 +120,7 @@ void BM_MenuChoiceToNextFirstScreen(benchmark::State& state) {
 
     framework::Program started(machine);
     started.chain = *handed;
-    framework::start_up(started, "VESKAR");
+    framework::start_up(started, programs::veskar_traits());
     framework::page_heading(started, "REPORT DEFINITION");
     benchmark::DoNotOptimize(video.cells.data());
   }

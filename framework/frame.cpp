@@ -2,25 +2,13 @@
 // display and run loop of every program.
 #include "framework/frame.h"
 
-#include <array>
-
 #include "framework/error_window.h"
 #include "framework/program.h"
 #include "framework/questions.h"
-#include "platform/dos_files.h"
 
 namespace framework {
 
 namespace {
-
-struct KeyDefinitionUse {
-  std::string_view program;
-  int items;
-};
-constexpr std::array<KeyDefinitionUse, 2> kKeyDefinitionUse = {{{"VESKAR", 110}, {"VOLTRA3", 2}}};
-
-constexpr std::string_view kGeneratorIdentity = "VANDOR";
-constexpr const char* kBatchProgressFile = "bmf.$$$";
 
 // The text cursor shapes: underline scan lines per adapter kind.
 constexpr int kMonoCursorTop = 11, kMonoCursorBottom = 12;
@@ -38,14 +26,10 @@ void set_normal_colours(Program& p, int foreground, int background) {
 
 }  // namespace
 
-int key_definition_count(std::string_view identity) {
-  for (const auto& use : kKeyDefinitionUse)
-    if (use.program == identity) return use.items;
-  return 0;
-}
-
-void start_up(Program& p, const std::string& identity) {
-  p.identity = identity;
+void start_up(Program& p, const ProgramTraits& traits) {
+  p.identity = traits.identity;
+  p.clean_up = traits.clean_up;
+  p.takes_keyed_errors_over = traits.takes_keyed_errors_over;
   // The error trap is the caller's (run_program): it is active from here on.
   p.keys = read_key_table();
   if (p.screen.ISCOLOUR() == 0) {
@@ -56,8 +40,8 @@ void start_up(Program& p, const std::string& identity) {
   p.screen.show_cursor(false);
   // The negative-number format is the key table's own (KeyTable::sign_before).
   set_normal_colours(p, kStartForeground, kStartBackground);
-  if (int count = key_definition_count(identity); count > 0) {
-    p.key_definitions = read_key_definitions(count);
+  if (traits.key_definition_count > 0) {
+    p.key_definitions = read_key_definitions(traits.key_definition_count);
   }
   p.config = read_config();
   set_normal_colours(p, p.config.foreground, p.config.background);
@@ -65,7 +49,7 @@ void start_up(Program& p, const std::string& identity) {
 
 void exit_path(Program& p) {
   p.close_all_files();
-  if (p.identity == kGeneratorIdentity) platform::delete_file(kBatchProgressFile);
+  if (p.clean_up) p.clean_up();
   if (p.after_exit) p.after_exit(p);
   throw ProgramEnd{ProgramEnd::Kind::ToSystem, ""};
 }
@@ -81,7 +65,7 @@ void run_time_error_trap(Program& p, const RuntimeError& error) {
 
 void keyed_error_display(Program& p, int status) {
   const std::string text = std::string("ISAM ERROR - ") + engine_status_text(status);
-  if (p.identity == kGeneratorIdentity) {
+  if (p.takes_keyed_errors_over) {
     const std::string handed = text + " IN PROGRAM " + p.identity;
     if (p.keyed_error_handler) {
       p.keyed_error_handler(p, handed);
@@ -110,23 +94,25 @@ std::string upper_case(std::string_view text) {
   return out;
 }
 
-ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
-                       const std::function<void(Program&)>& body, platform::ChainArea& chain,
-                       const std::function<void(Program&)>& after_exit) {
+ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits,
+                       platform::ChainArea& chain, const FailedStart& failed) {
+  bool after_failed_start = failed.error != 0;
   for (;;) {
     Program p(machine);
     p.chain = chain;
-    p.after_exit = after_exit;  // set first: a failed start-up ends there too
+    p.after_exit = traits.after_exit;  // set first: a failed start-up ends there too
+    if (after_failed_start) p.failed_start = failed;
     try {
       try {
-        start_up(p, identity);
-        body(p);
+        start_up(p, traits);
+        if (!after_failed_start && traits.body) traits.body(p);
         exit_path(p);
       } catch (const RuntimeError& error) {
         run_time_error_trap(p, error);
       }
     } catch (const ProgramEnd& end) {
       chain = p.chain;  // a restart and the next program get what this run left
+      after_failed_start = false;
       if (end.kind == ProgramEnd::Kind::Restart) continue;
       return end;
     } catch (const RuntimeError&) {
@@ -137,10 +123,9 @@ ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
   }
 }
 
-ProgramEnd run_program(platform::Machine& machine, const std::string& identity,
-                       const std::function<void(Program&)>& body) {
+ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits) {
   platform::ChainArea chain;
-  return run_program(machine, identity, body, chain, {});
+  return run_program(machine, traits, chain);
 }
 
 }  // namespace framework

@@ -5,6 +5,7 @@
 #include "framework/frame.h"
 #include "framework/main_menu.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "framework/dates.h"
@@ -19,10 +20,10 @@ namespace {
 
 constexpr std::string_view kEndSessionFile = "QUORVA1.BAT";
 constexpr std::string_view kEndSessionLine = "QUORVA3\r\n";
-constexpr std::string_view kBatchProgressFile = "bmf.$$$";
 constexpr std::string_view kProductBanner = " QUORVA\xFA" "DB ";
 constexpr std::string_view kProgramLoading = "Program loading";
 constexpr std::string_view kNotOnDisk = "Selection not found on current QUORVA disk";
+constexpr std::string_view kCannotStart = "Selection cannot be started: ";
 
 constexpr double kEndSessionLocation = 1710;  // where a failed write is reported
 constexpr int kClockRow = 2, kClockCol = 72;
@@ -168,9 +169,20 @@ void choose_menu_option(Program& p, int option) {
   show_message(p, "", std::string(kNotOnDisk), true, false);
 }
 
+std::string failed_start_message(int error) {
+  if (error == ENOENT) return std::string(kNotOnDisk);
+  return std::string(kCannotStart) + std::generic_category().message(error);
+}
+
 void main_menu(Program& p) {
   prepare_main_menu(p);
   int current = 1;
+  if (p.failed_start.error != 0) {
+    for (int i = 0; i < kMenuOptionCount; ++i)
+      if (kOptions[i].program == p.failed_start.program) current = i + 1;
+    show_message(p, "", failed_start_message(p.failed_start.error), true, false);
+    p.failed_start = {};
+  }
   for (;;) choose_menu_option(p, read_menu_choice(p, current));
 }
 

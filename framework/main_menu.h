@@ -18,6 +18,10 @@ struct MenuOption {
   int row, col;
 };
 
+// The batch progress work file of the generator, deleted when the menu is
+// prepared and when the generator ends.
+inline constexpr std::string_view kBatchProgressFile = "bmf.$$$";
+
 inline constexpr int kMenuOptionCount = 11;
 inline constexpr int kEndSessionOption = 11;
 
@@ -45,11 +49,20 @@ int read_menu_choice(Program& p, int& current);
 // RuntimeError.
 void choose_menu_option(Program& p, int option);
 
+// The timed message for a program that was found but could not be started
+// (`error` is the error number of the failure): "Selection cannot be
+// started: " and the system's text for the error; for ENOENT (gone since it
+// was found) the message of a program not on the disk.
+std::string failed_start_message(int error);
+
 // Writes "QUORVA1.BAT" with the line "QUORVA3": RuntimeError on failure.
 void write_end_session_file();
 
 // The main menu: prepare, then loop until an option ends the run. Entered at
-// the end of the exit path of VESKAR and VANDOR, after every file is closed.
+// the end of the exit path of a program whose ProgramTraits::after_exit it
+// is, after every file is closed.
+// When Program::failed_start names a program, the bar starts on its option
+// and the menu first shows failed_start_message.
 [[noreturn]] void main_menu(Program& p);
 
 }  // namespace framework

@@ -15,6 +15,7 @@
 #include "framework/key_table.h"
 #include "framework/keyed_request.h"
 #include "framework/messages.h"
+#include "framework/program_traits.h"
 #include "framework/screen.h"
 #include "framework/tkam3.h"
 #include "platform/chain_file.h"
@@ -32,7 +33,7 @@ struct Program {
 
   platform::Machine& machine;
   Screen screen;
-  std::string identity;  // VESKAR, VOLTRA3, VANDOR
+  std::string identity;  // the program's name (ProgramTraits::identity)
   platform::FileTable files;
   Tkam3 tkam3;
   KeyedRequest keyed;
@@ -50,21 +51,29 @@ struct Program {
   int error_code = 0;
   double error_line = 0;
 
-  // Where the program goes once the exit path has closed every file: the
-  // main menu (VESKAR, VANDOR) or the previous program-definition stage
-  // (VOLTRA3). It ends the run by raising ProgramEnd. Unset: the run ends
-  // to the operating system.
+  // The program the previous run could not start in place of this one
+  // (error 0 = none): the main menu reports it when it is entered.
+  FailedStart failed_start;
+
+  // Where the program goes once the exit path has closed every file
+  // (ProgramTraits::after_exit). It ends the run by raising ProgramEnd.
+  // Unset: the run ends to the operating system.
   std::function<void(Program&)> after_exit;
+
+  // The program's own clean-up on the exit path (ProgramTraits::clean_up).
+  std::function<void()> clean_up;
 
   // Run by the fatal stop before its exit path, so that work in progress is
   // put back before the program goes on to the main menu (the painter
   // restores a report being edited). Unset: nothing.
   std::function<void(Program&)> abnormal_end;
 
-  // VANDOR's generator takes keyed-file errors over: it receives the text
-  // "ISAM ERROR - " + status text + " IN PROGRAM VANDOR" in place of the
-  // message and the fatal stop, and the request then counts as not found.
-  // Unset: the text is shown and the fatal stop follows.
+  // A program that takes keyed-file errors over
+  // (ProgramTraits::takes_keyed_errors_over) receives the text
+  // "ISAM ERROR - " + status text + " IN PROGRAM " + identity here in place
+  // of the message and the fatal stop, and the request then counts as not
+  // found. Unset: the text is shown and the fatal stop follows.
+  bool takes_keyed_errors_over = false;
   std::function<void(Program&, const std::string&)> keyed_error_handler;
 
   // Closes every numbered file and every keyed channel.

@@ -1,10 +1,5 @@
-// VANDOR, the program generation and compilation program of the family: the frame around
-// its own flow, which starts here.
-#include "framework/main_menu.h"
-#include "framework/program.h"
-#include "framework/program_main.h"
+// The VANDOR program: its traits handed to the common start.
+#include "programs/vandor.h"
+#include "programs/program_start.h"
 
-int main(int argc, char** argv) {
-  return framework::program_main(argc, argv, "VANDOR", "program generation and compilation",
-                                 [](framework::Program&) {}, framework::main_menu);
-}
+int main(int argc, char** argv) { return programs::program_start(argc, argv, programs::vandor_traits()); }

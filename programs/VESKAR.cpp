@@ -1,12 +1,5 @@
-// VESKAR, the report layout definition program of the family: the frame around
-// the report painter, whose entry screen it opens and which falls into the
-// main menu when the developer leaves it.
-#include "framework/main_menu.h"
-#include "framework/program.h"
-#include "framework/program_main.h"
-#include "painter/editor.h"
+// The VESKAR program: its traits handed to the common start.
+#include "programs/veskar.h"
+#include "programs/program_start.h"
 
-int main(int argc, char** argv) {
-  return framework::program_main(argc, argv, "VESKAR", "report layout definition", painter::run_painter,
-                                 framework::main_menu);
-}
+int main(int argc, char** argv) { return programs::program_start(argc, argv, programs::veskar_traits()); }

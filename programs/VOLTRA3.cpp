@@ -1,9 +1,5 @@
-// VOLTRA3, the report program definition, stage 3 program of the family: the frame around
-// its own flow, which starts here.
-#include "framework/program.h"
-#include "framework/program_main.h"
+// The VOLTRA3 program: its traits handed to the common start.
+#include "programs/voltra3.h"
+#include "programs/program_start.h"
 
-int main(int argc, char** argv) {
-  return framework::program_main(argc, argv, "VOLTRA3", "report program definition, stage 3",
-                                 [](framework::Program&) {});
-}
+int main(int argc, char** argv) { return programs::program_start(argc, argv, programs::voltra3_traits()); }

@@ -16,6 +16,7 @@
 #include "painter/editor.h"
 #include "painter/report_files.h"
 #include "platform/dos_files.h"
+#include "programs/veskar.h"
 #include "tests/support/test_machine.h"
 #include "tools/quorva_launcher.h"
 
@@ -122,7 +123,7 @@ class DemoReport : public ::testing::Test {
     if (tools::init_disk(dir.path(), true, from, out) != 0) ADD_FAILURE() << out.str();
     platform::delete_file("CUSTLIST.RL");
     platform::delete_file("CUSTLIST.RD");
-    framework::start_up(p, "VESKAR");
+    framework::start_up(p, programs::veskar_traits());
   }
   char item(int n) const { return p.key_definitions.item(n).at(0); }
 

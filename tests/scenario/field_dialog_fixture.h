@@ -18,6 +18,7 @@
 #include "painter/editor.h"
 #include "painter/report.h"
 #include "painter/report_files.h"
+#include "programs/veskar.h"
 #include "tests/support/test_machine.h"
 #include "tools/key_dump.h"
 
@@ -59,7 +60,7 @@ class FieldDialogFixture : public ::testing::Test {
   FieldDialogFixture() {
     for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"})
       std::filesystem::copy_file(std::string(QUORVA_SOURCE_DIR) + "/data/" + name, name);
-    framework::start_up(p, "VESKAR");
+    framework::start_up(p, programs::veskar_traits());
     std::ostringstream err;
     EXPECT_EQ(tools::create_keyed_file(tm.engine, "DEMO.SY", 110, 'U', err), 0) << err.str();
     EXPECT_EQ(tools::load_dump(tm.engine, "DEMO.SY", source_file("demo/DEMO.SY.dump"), err), 0) << err.str();

@@ -17,6 +17,7 @@
 #include "framework/program.h"
 #include "painter/editor.h"
 #include "painter/report.h"
+#include "programs/veskar.h"
 #include "tests/support/test_machine.h"
 
 namespace layout_editor_test {
@@ -70,7 +71,7 @@ class LayoutEditorFixture : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"})
       std::filesystem::copy_file(std::filesystem::path(QUORVA_SOURCE_DIR) / "data" / name, name);
-    framework::start_up(p, "VESKAR");
+    framework::start_up(p, programs::veskar_traits());
     report.name = "LAYOUT1";
   }
 

@@ -19,6 +19,7 @@
 #include "framework/program.h"
 #include "painter/editor.h"
 #include "painter/report_files.h"
+#include "programs/veskar.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 #include "tools/key_dump.h"
@@ -65,7 +66,7 @@ class LineCommandsTest : public ::testing::Test {
 
   LineCommandsTest() {
     for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"}) install(name);
-    framework::start_up(p, "VESKAR");
+    framework::start_up(p, programs::veskar_traits());
     start = p.key_definitions.item(painter::kFieldStart)[0];
     more = p.key_definitions.item(painter::kFieldContinue)[0];
     painter::open_report_definition(p, kReportName);

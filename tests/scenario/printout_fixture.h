@@ -22,6 +22,7 @@
 #include "painter/report.h"
 #include "painter/report_files.h"
 #include "platform/printer.h"
+#include "programs/veskar.h"
 #include "tests/support/test_machine.h"
 
 namespace printout_test {
@@ -99,7 +100,7 @@ class PrintoutFixture : public ::testing::Test {
     for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"})
       fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, name);
     ::unsetenv(platform::kPrinterVariable);
-    framework::start_up(p, "VESKAR");
+    framework::start_up(p, programs::veskar_traits());
     // A known installation: normal print 80 wide, condensed 132.
     p.config.installation_title = "QUORVA Development System";
     p.config.date_text = "22/12/26";

@@ -18,6 +18,7 @@
 #include "framework/run_error.h"
 #include "painter/editor.h"
 #include "platform/dos_files.h"
+#include "programs/veskar.h"
 #include "tests/support/test_machine.h"
 #include "tools/quorva_launcher.h"
 
@@ -72,7 +73,7 @@ class ReportFlow : public ::testing::Test {
     tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
     std::ostringstream out;
     if (tools::init_disk(dir.path(), true, from, out) != 0) ADD_FAILURE() << out.str();
-    framework::start_up(p, "VESKAR");
+    framework::start_up(p, programs::veskar_traits());
   }
 
   // The next stage of keys, typed when the program next waits with none left.

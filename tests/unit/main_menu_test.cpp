@@ -1,8 +1,10 @@
 // The main menu: its screen, the keys of the menu loop, and the three ways
 // out (end of session with "QUORVA1.BAT", restart of the running program,
-// another program in its place) plus the refusal of a program not on disk.
+// another program in its place) plus the refusal of a program not on disk
+// and the report of one that could not be started.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -234,6 +236,29 @@ TEST_F(MainMenu, AProgramNotOnTheDiskIsRefusedAndTheMenuStays) {
   EXPECT_EQ(tm.row(25), std::string(80, ' ')) << "cleared after the wait";
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, ProgramEnd::Kind::ToSystem);
+}
+
+// A program that was found but could not be started (the run came back to
+// the menu with the failure): the bar stands on its option, the menu says
+// why and waits for the next choice.
+TEST_F(MainMenu, AProgramThatCouldNotBeStartedIsReportedAndTheMenuStays) {
+  const struct { int error; const char* program; const char* text; int option; } cases[] = {
+      {ENOEXEC, "VELDA", "Selection cannot be started: Exec format error", 1},
+      {EACCES, "VISTEM", "Selection cannot be started: Permission denied", 9},
+      {ENOENT, "VULDEN", "Selection not found on current QUORVA disk", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    clock.row25_at_wait.clear();
+    const int beeps = tm.sound.beeps;
+    p.failed_start = {c.program, c.error};
+    EXPECT_FALSE(run("")) << "the menu waits for a key";
+    ASSERT_FALSE(clock.row25_at_wait.empty());
+    const std::string text = c.text;
+    EXPECT_EQ(clock.row25_at_wait.front().find(text), (80 - text.size()) / 2) << clock.row25_at_wait.front();
+    EXPECT_EQ(tm.sound.beeps, beeps + 1);
+    EXPECT_EQ(bar_option(), c.option) << tm.dump();
+    EXPECT_EQ(p.failed_start.error, 0) << "reported once";
+  }
 }
 
 TEST_F(MainMenu, AFailedWriteOfTheCommandFileGoesToTheErrorTrap) {

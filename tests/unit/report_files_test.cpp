@@ -21,6 +21,7 @@
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
+#include "programs/veskar.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 #include "tools/key_dump.h"
@@ -97,7 +98,7 @@ class ReportFilesTest : public ::testing::Test {
     for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"})
       fs::copy_file(std::string(QUORVA_SOURCE_DIR) + "/data/" + name, name);
     fs::create_directory("DEF");
-    framework::start_up(p, "VESKAR");
+    framework::start_up(p, programs::veskar_traits());
     p.config.definition_directory = "DEF\\";
   }
 

@@ -1,0 +1,100 @@
+// The common start of the programs of the family.
+#include "programs/program_start.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "framework/frame.h"
+#include "framework/program.h"
+#include "platform/program_replacement.h"
+#include "platform/real_machine.h"
+
+namespace programs {
+
+namespace {
+
+// The version of the build, handed down from the project's own.
+constexpr const char* kVersion = QUORVA_VERSION;
+
+void close_engine(platform::KeyedEngine& engine) {
+  platform::EngineRequest request;
+  request.function = platform::kFnCloseAll;
+  engine.call(request);
+}
+
+// The keyed channels handed over stay open for this program, as the
+// resident engine kept them.
+void reopen_channels(platform::KeyedEngine& engine, platform::ChainArea& chain) {
+  for (const platform::OpenChannel& channel : chain.channels) engine.reopen(channel);
+  chain.channels.clear();
+}
+
+// Starts `next` in place of this program with the chain area, every keyed
+// file closed and the terminal handed back first. Returns only when it
+// cannot, with the error number of the failure; the terminal and the keyed
+// channels are then this program's again.
+int replace_program(platform::RealMachine& real, const std::string& next, platform::ChainArea& chain) {
+  auto path = platform::find_program(next);
+  if (!path) return ENOENT;
+  chain.channels = real.engine.open_channels();
+  close_engine(real.engine);
+  real.suspend();
+  int error = platform::exec_program(*path, chain);
+  real.resume();
+  reopen_channels(real.engine, chain);
+  return error;
+}
+
+}  // namespace
+
+int program_start(int argc, char** argv, const framework::ProgramTraits& traits) {
+  const char* identity = traits.identity.c_str();
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s - %s\nUsage: %s [--help] [--version]\n"
+                  "Reads TABLE.KYS, SCREEN.KYS and FD01 in the current directory.\n",
+                  identity, traits.summary.c_str(), identity);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("%s %s\n", identity, kVersion);
+      return 0;
+    }
+  }
+
+  // The chain area comes first: the file is private and read only once.
+  std::string problem;
+  platform::ChainArea chain = platform::read_chain_area(traits.identity, &problem);
+  if (!problem.empty()) std::fprintf(stderr, "%s: chain area ignored: %s\n", identity, problem.c_str());
+
+  std::string error;
+  auto real = platform::RealMachine::open(error);
+  if (!real) {
+    std::fprintf(stderr, "%s: %s\n", identity, error.c_str());
+    return 1;
+  }
+  platform::KeyedEngine& engine = real->engine;
+  real->set_cleanup([&engine] { close_engine(engine); });
+  reopen_channels(engine, chain);
+
+  framework::FailedStart failed;
+  for (;;) {
+    framework::ProgramEnd end = framework::run_program(real->machine, traits, chain, failed);
+    if (end.kind != framework::ProgramEnd::Kind::Replace) break;
+    failed = {end.next, replace_program(*real, end.next, chain)};
+    if (!traits.after_exit) {
+      real->shutdown();
+      std::fprintf(stderr, "%s: %s cannot be started: %s\n", identity, end.next.c_str(),
+                   std::strerror(failed.error));
+      return 1;
+    }
+  }
+  real->shutdown();
+  return 0;
+}
+
+}  // namespace programs
