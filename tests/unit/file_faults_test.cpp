@@ -16,6 +16,7 @@
 
 #include "framework/error_window.h"
 #include "framework/frame.h"
+#include "framework/main_menu.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "framework/text_items.h"
@@ -386,6 +387,43 @@ TEST_F(FileFaults, StartUpFileFailuresNameTheirCauseInTheErrorWindow) {
   }
   EXPECT_EQ(testing_support::runtime_error_number([] { framework::read_installation_file("NONE", 1); }),
             framework::kFileNotFound);
+}
+
+// The whole way to the user: an installation file the program may not read
+// stops the start-up with the error window naming it, whoever runs it.
+TEST_F(FileFaults, TheErrorWindowNamesTheFailureOfAStartUpFile) {
+  for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"})
+    fs::copy_file(std::string(QUORVA_SOURCE_DIR) + "/data/" + name, name);
+  platform::arm_file_fault(fault(FileCall::Open, EACCES, "FD01"));
+  testing_support::TestMachine m;
+  m.keyboard.type("{Wait 1}x");  // any key but the space bar leaves the window
+  framework::ProgramTraits traits;
+  traits.identity = "VESKAR";
+  traits.key_definition_count = 110;
+  bool body_ran = false;
+  traits.body = [&](framework::Program&) { body_ran = true; };
+  framework::run_program(m.machine, traits);
+  EXPECT_FALSE(body_ran);
+  EXPECT_EQ(m.sound.beeps, 3);
+  EXPECT_EQ(m.row(11).substr(5, 17), "Permission denied") << m.dump();
+}
+
+// The end of the session on a full disk: the error the main menu raises, and
+// no "QUORVA1.BAT" that could end the next session too early.
+TEST_F(FileFaults, TheEndSessionFileOnAFullDisk) {
+  for (const FileFault& f : {fault(FileCall::Write, ENOSPC), fault(FileCall::Open, EDQUOT)}) {
+    SCOPED_TRACE(call_name(f.call));
+    platform::reset_file_faults();
+    platform::arm_file_fault(f);
+    try {
+      framework::write_end_session_file();
+      ADD_FAILURE() << "no run-time error";
+    } catch (const framework::RuntimeError& e) {
+      EXPECT_STREQ(framework::error_description(e.number), "Disk full");
+      EXPECT_EQ(e.location, 1710);
+    }
+    EXPECT_TRUE(folder_listing().empty());
+  }
 }
 
 }  // namespace
