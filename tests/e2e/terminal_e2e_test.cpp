@@ -264,9 +264,10 @@ std::string file_text(const fs::path& p) {
 }
 
 // Past the file-size limit a write fails (a numbered file with "Disk full",
-// the whole-file services with EFBIG, keeping the old file) and the program
-// goes on.
+// the whole-file services with EFBIG), each keeps the old file, and the
+// program goes on.
 TEST_F(TerminalE2E, AFileSizeLimitIsAWriteError) {
+  std::ofstream(dir_ / "NEW.TXT") << "old output\r\n";
   std::ofstream(dir_ / "OLD.TXT") << "old file\r\n";
   std::ofstream(dir_ / "COPY.TXT") << "old copy\r\n";
   std::ofstream(dir_ / "BIG.TXT") << std::string(128 * 1024, 'b');
@@ -277,6 +278,7 @@ TEST_F(TerminalE2E, AFileSizeLimitIsAWriteError) {
   ASSERT_TRUE(s.send_keys({"F4"}));
   ASSERT_TRUE(s.wait_for("key 1: 00 3E .")) << s.capture();
   EXPECT_NE(s.capture().find("print 61 replace EFBIG copy failed ."), std::string::npos) << s.capture();
+  EXPECT_EQ(file_text(dir_ / "NEW.TXT"), "old output\r\n");
   EXPECT_EQ(file_text(dir_ / "OLD.TXT"), "old file\r\n");
   EXPECT_EQ(file_text(dir_ / "COPY.TXT"), "old copy\r\n");
   for (const auto& e : fs::directory_iterator(dir_))

@@ -80,8 +80,8 @@ int overflow_stack(int depth) {
 std::string error_name(int error) { return error == EFBIG ? "EFBIG" : std::to_string(error); }
 
 // Each kind of write, of more than the file-size limit allows: a numbered
-// output file, a whole-file replacement of OLD.TXT and a copy of BIG.TXT
-// over COPY.TXT.
+// output file NEW.TXT, a whole-file replacement of OLD.TXT and a copy of
+// BIG.TXT over COPY.TXT.
 std::string write_past_limit() {
   const std::string block(4096, 'x');
   platform::FileTable files;
