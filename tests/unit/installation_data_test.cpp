@@ -57,6 +57,7 @@ TEST_F(InstallationData, ConfigurationReads) {
   framework::Config c = framework::parse_config(data_file("FD01"));
   EXPECT_EQ(c.definition_directory, "");
   EXPECT_EQ(c.default_system, "DEMO");
+  EXPECT_EQ(c.date_text.size(), 8u) << c.date_text;  // the width of the print-out headings
   EXPECT_EQ(c.code_family, "C");
   EXPECT_EQ(c.normal_width, 80);
   EXPECT_EQ(c.condensed_width, 132);
