@@ -1,20 +1,32 @@
 // The `quorva` launcher and disk set-up. The session loop reads the command
-// file itself and turns its one line into an argument list, so nothing the
-// programs write is ever handed to a shell. `init` copies the default files
-// and builds keyed files through the engine, never by running other tools.
+// file itself, only when it is a regular file, and turns its one line into an
+// argument list, so nothing the programs write is ever handed to a shell; at
+// its start it puts the day's date into FD01 as the configuration program
+// would. `init` copies the default files as new files of the disk and builds
+// keyed files through the engine, never by running other tools.
 #include "tools/quorva_launcher.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "framework/config.h"
+#include "framework/error_window.h"
+#include "framework/key_table.h"
 #include "framework/run_error.h"
 #include "platform/child_process.h"
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
 #include "platform/program_replacement.h"
+#include "platform/replace_file.h"
 #include "tools/key_dump.h"
 
 namespace tools {
@@ -59,12 +71,96 @@ std::vector<std::string> split_on_blanks(std::string_view line) {
   }
 }
 
+// A file read only when it is a regular file. It is opened without waiting
+// (a named pipe with no writer, or a device, never blocks the launcher) and
+// checked on the open descriptor before a byte is read.
+struct FileRead {
+  enum class Outcome { Read, Missing, NotRegular, Failed };
+  Outcome outcome = Outcome::Failed;
+  std::string bytes;
+  std::string kind;  // what the entry is, when it is not a regular file
+  int error = 0;     // the errno, when it failed
+};
+
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+FileRead read_regular_file(const fs::path& p) {
+  FileRead r;
+  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    r.error = errno;
+    r.outcome = r.error == ENOENT ? FileRead::Outcome::Missing : FileRead::Outcome::Failed;
+    return r;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    r.error = errno;
+    ::close(fd);
+    return r;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    r.outcome = FileRead::Outcome::NotRegular;
+    r.kind = kind_of(st.st_mode);
+    return r;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = errno;
+      ::close(fd);
+      return r;
+    }
+    if (n == 0) break;
+    r.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  r.outcome = FileRead::Outcome::Read;
+  return r;
+}
+
 std::optional<std::string> read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  FileRead r = read_regular_file(p);
+  if (r.outcome != FileRead::Outcome::Read) return std::nullopt;
+  return std::move(r.bytes);
+}
+
+// Creates a file that must not exist yet: the bytes go to a temporary file
+// beside it (0666 less the umask, whatever the source's mode), which is
+// flushed and renamed into place without replacing anything, so a fresh disk
+// never holds half a file. 0 or the errno.
+int create_new_file(const fs::path& target, std::string_view bytes) {
+  fs::path temp;
+  int fd = platform::open_temp_beside(target, temp);
+  if (fd < 0) return errno;
+  if (!platform::write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+    int error = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return error;
+  }
+  if (::close(fd) != 0) {
+    int error = errno;
+    ::unlink(temp.c_str());
+    return error;
+  }
+  int error = 0;
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    error = errno;
+    // File systems without the no-replace flag: a hard link never replaces.
+    if ((error == EINVAL || error == ENOSYS) && ::link(temp.c_str(), target.c_str()) == 0)
+      error = 0;
+    ::unlink(temp.c_str());
+  }
+  return error;
 }
 
 // Keeps the current directory for the life of the guard.
@@ -95,15 +191,14 @@ fs::path from_environment(const char* variable) {
 }
 
 bool copy_plain(const fs::path& from, std::string_view to, std::ostream& out) {
-  std::error_code ec;
-  if (!fs::is_regular_file(from, ec)) {
+  auto bytes = read_text(from);
+  if (!bytes) {
     out << "quorva: missing default file " << from.string() << "\n";
     return false;
   }
-  fs::path target = platform::resolve_name(to);
-  if (!fs::copy_file(from, target, fs::copy_options::none, ec)) {
+  if (int error = create_new_file(platform::resolve_name(to), *bytes)) {
     out << "quorva: cannot copy " << from.string() << " to " << std::string(to) << ": "
-        << ec.message() << "\n";
+        << ::strerror(error) << "\n";
     return false;
   }
   return true;
@@ -170,6 +265,90 @@ int lay_out_demo(platform::KeyedEngine& engine, const fs::path& demo,
   return 0;
 }
 
+// Why a program did not run, for a message.
+std::string not_run(const std::string& program, const ProgramRun& run) {
+  if (!run.found) return "program " + program + " not found";
+  return "program " + program + " cannot be started: " + ::strerror(run.error);
+}
+
+// Where line `index` (from 0) of an installation text file lies, as the
+// programs split it: CR LF ends a line when the first line does, else LF;
+// a 0x1A byte ends the text. Nothing when the file has fewer lines.
+std::optional<std::pair<std::size_t, std::size_t>> line_span(std::string_view bytes, int index) {
+  std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+  const std::size_t first_lf = text.find('\n');
+  const bool crlf = first_lf != std::string_view::npos && first_lf > 0 && text[first_lf - 1] == '\r';
+  const std::string_view ending = crlf ? std::string_view("\r\n") : std::string_view("\n");
+  std::size_t start = 0;
+  for (int i = 0; start < text.size(); ++i) {
+    std::size_t stop = text.find(ending, start);
+    if (i == index) return std::pair{start, stop == std::string_view::npos ? text.size() : stop};
+    if (stop == std::string_view::npos) break;
+    start = stop + ending.size();
+  }
+  return std::nullopt;
+}
+
+constexpr int kDateRecordLine = 2;  // record 3, the third line of FD01
+
+// FD01's date text: eight characters in the date order of the key table.
+std::string config_date_text(const framework::CalendarDate& d, const std::string& order) {
+  const std::string digits =
+      framework::date_edit_form(framework::day_number(d.day, d.month, d.year), order);
+  return digits.substr(0, 2) + "/" + digits.substr(2, 2) + "/" + digits.substr(6, 2);
+}
+
+framework::CalendarDate local_today() {
+  time_t now = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&now, &local);
+  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+// Puts the date into FD01's date text as the configuration program does:
+// the whole file is read and checked, record 3 alone is replaced and the file
+// is written as a whole under a temporary name and renamed into place. A key
+// table or FD01 that cannot be read, or an FD01 short of its records, is
+// left alone with a message; the programs report such a file themselves.
+void set_config_date(const framework::CalendarDate& today, std::ostream& out) {
+  const std::string kept = "; the date in FD01 is left as it is\n";
+  std::string order;
+  try {
+    order = framework::read_key_table().date_order;
+  } catch (const framework::RuntimeError& e) {
+    out << "quorva: TABLE.KYS cannot be read (" << framework::error_description(e.number) << ")"
+        << kept;
+    return;
+  }
+  FileRead fd01 = read_regular_file(platform::resolve_name("FD01"));
+  if (fd01.outcome != FileRead::Outcome::Read) {
+    out << "quorva: FD01 cannot be read ("
+        << (fd01.outcome == FileRead::Outcome::NotRegular ? fd01.kind : ::strerror(fd01.error))
+        << ")" << kept;
+    return;
+  }
+  framework::Config config;
+  try {
+    config = framework::parse_config(fd01.bytes);
+  } catch (const framework::RuntimeError& e) {
+    out << "quorva: FD01 cannot be read (" << framework::error_description(e.number) << ")"
+        << kept;
+    return;
+  }
+  auto span = line_span(fd01.bytes, kDateRecordLine);
+  if (!span || fd01.bytes.compare(span->first, span->second - span->first, config.date_text) != 0) {
+    out << "quorva: FD01 holds no date record" << kept;
+    return;
+  }
+  const std::string date = config_date_text(today, order);
+  if (config.date_text == date) return;
+  std::string bytes = fd01.bytes;
+  bytes.replace(span->first, span->second - span->first, date);
+  int error = 0;
+  if (!platform::write_whole_file("FD01", bytes, &error))
+    out << "quorva: FD01 cannot be written (" << ::strerror(error) << ")" << kept;
+}
+
 constexpr std::string_view kUsage =
     "usage: quorva               run a session on the QUORVA disk in the current folder\n"
     "       quorva init DIR      lay out a fresh QUORVA disk in DIR\n"
@@ -224,14 +403,21 @@ bool is_quorva_disk(const fs::path& folder, std::vector<std::string>* missing) {
   return complete;
 }
 
-std::optional<int> ChildStarter::run(const std::string& program,
-                                     const std::vector<std::string>& arguments) {
+ProgramRun ChildStarter::run(const std::string& program,
+                             const std::vector<std::string>& arguments) {
+  ProgramRun outcome;
   auto path = platform::find_program(program);
-  if (!path) return std::nullopt;
-  return platform::run_child(*path, arguments);
+  if (!path) {
+    outcome.found = false;
+    outcome.error = ENOENT;
+    return outcome;
+  }
+  outcome.status = platform::run_child(*path, arguments, &outcome.error);
+  return outcome;
 }
 
-int run_session(ProgramStarter& starter, std::ostream& out) {
+int run_session(ProgramStarter& starter, std::ostream& out,
+                std::optional<framework::CalendarDate> today) {
   std::vector<std::string> missing;
   if (!is_quorva_disk(fs::current_path(), &missing)) {
     out << "quorva: the current folder is not a QUORVA disk; missing:";
@@ -239,36 +425,59 @@ int run_session(ProgramStarter& starter, std::ostream& out) {
     out << "\n(lay one out with: quorva init DIR)\n";
     return 2;
   }
-  // A command file left over from an earlier session must never run again.
+  // A command file left over from an earlier session must never run again;
+  // one that is no file at all would stand in the way of every command.
+  const fs::path command_file = platform::resolve_name(kCommandFile);
+  FileRead leftover = read_regular_file(command_file);
+  if (leftover.outcome == FileRead::Outcome::NotRegular) {
+    out << "quorva: " << kCommandFile << " is " << leftover.kind
+        << ", not a regular file; remove it to start a session\n";
+    return 2;
+  }
   platform::delete_file(kCommandFile);
+  set_config_date(today ? *today : local_today(), out);
   for (;;) {
-    std::optional<int> status = starter.run(std::string(kGenerator), {});
-    if (!status) {
-      out << "quorva: program " << kGenerator << " not found\n";
+    ProgramRun vandor = starter.run(std::string(kGenerator), {});
+    if (!vandor.status) {
+      out << "quorva: " << not_run(std::string(kGenerator), vandor) << "\n";
       return 1;
     }
-    auto bytes = platform::read_whole_file(kCommandFile);
-    if (!bytes) {
-      // Ended without a command: the interrupt key, or a failure.
-      if (*status != 0) out << "quorva: " << kGenerator << " ended with status " << *status << "\n";
-      return *status;
+    FileRead command_bytes = read_regular_file(platform::resolve_name(kCommandFile));
+    switch (command_bytes.outcome) {
+      case FileRead::Outcome::Missing:
+        // Ended without a command: the interrupt key, or a failure.
+        if (*vandor.status != 0)
+          out << "quorva: " << kGenerator << " ended with status " << *vandor.status << "\n";
+        return *vandor.status;
+      case FileRead::Outcome::NotRegular:
+        out << "quorva: " << kCommandFile << " is " << command_bytes.kind
+            << ", not a regular file\nquorva: session ended\n";
+        return 1;
+      case FileRead::Outcome::Failed:
+        out << "quorva: " << kCommandFile << " cannot be read: " << ::strerror(command_bytes.error)
+            << "\nquorva: session ended\n";
+        return 1;
+      case FileRead::Outcome::Read:
+        break;
     }
     platform::delete_file(kCommandFile);
 
-    LauncherCommand command = parse_command_file(*bytes);
+    LauncherCommand command = parse_command_file(command_bytes.bytes);
     switch (command.kind) {
       case LauncherCommand::Kind::EndSession:
         return 0;
       case LauncherCommand::Kind::Refused:
         out << "quorva: " << command.message << "\nquorva: session ended\n";
         return 1;
-      case LauncherCommand::Kind::Kestrun:
-        if (!starter.run(std::string(kCompileAndLink), command.arguments)) {
-          out << "quorva: program " << kCompileAndLink
-              << " not found; the batch was generated but not linked\nquorva: session ended\n";
+      case LauncherCommand::Kind::Kestrun: {
+        ProgramRun link = starter.run(std::string(kCompileAndLink), command.arguments);
+        if (!link.status) {
+          out << "quorva: " << not_run(std::string(kCompileAndLink), link)
+              << "; the batch was generated but not linked\nquorva: session ended\n";
           return 1;
         }
         break;
+      }
     }
   }
 }

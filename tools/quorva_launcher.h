@@ -1,6 +1,6 @@
-// The `quorva` launcher: the session loop that starts VANDOR on a QUORVA
-// disk and carries out the one line it leaves in "QUORVA1.BAT" (no shell
-// ever runs it), and `quorva init`, which lays out a fresh disk from the
+// The `quorva` launcher: the session loop that dates FD01, starts VANDOR on
+// a QUORVA disk and carries out the one line it leaves in "QUORVA1.BAT" (no
+// shell ever runs it), and `quorva init`, which lays out a fresh disk from the
 // default files and, on request, the demo definitions.
 #pragma once
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "framework/dates.h"
 
 namespace tools {
 
@@ -36,27 +38,35 @@ LauncherCommand parse_command_file(std::string_view bytes);
 // The files every QUORVA disk holds; `missing` receives the names not found.
 bool is_quorva_disk(const std::filesystem::path& folder, std::vector<std::string>* missing);
 
+// What came of starting a program: its exit status when it ran; else
+// whether it was found, and the errno of the failed start.
+struct ProgramRun {
+  std::optional<int> status;
+  bool found = true;
+  int error = 0;
+};
+
 // Runs a program of the family, or the compile-and-link command, and waits
-// for it. Nothing when the program cannot be found.
+// for it.
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
-  virtual std::optional<int> run(const std::string& program,
-                                 const std::vector<std::string>& arguments) = 0;
+  virtual ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 // Finds programs as the family does and runs each as a child process with no
 // chain area (chain indicator 0).
 class ChildStarter : public ProgramStarter {
  public:
-  std::optional<int> run(const std::string& program,
-                         const std::vector<std::string>& arguments) override;
+  ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
-// The session in the current directory: VANDOR, then the command file's
-// line, until the session ends. Returns the exit status (0 when the session
-// ended normally); messages go to `out`.
-int run_session(ProgramStarter& starter, std::ostream& out);
+// The session in the current directory: FD01's date text set to `today` (the
+// local date when not given), then VANDOR, then the command file's line,
+// until the session ends. Returns the exit status (0 when the session ended
+// normally); messages go to `out`.
+int run_session(ProgramStarter& starter, std::ostream& out,
+                std::optional<framework::CalendarDate> today = std::nullopt);
 
 // Where the default files and the demo definitions are read from.
 struct InstallFolders {

@@ -1,13 +1,23 @@
 // The launcher: the lines of "QUORVA1.BAT" it carries out or refuses, the
-// session loop over a recording program starter, and `quorva init` with and
-// without the demo definitions.
+// session loop over a recording program starter, the date it puts into FD01
+// at a session's start, and `quorva init` with and without the demo
+// definitions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 
+#include "framework/config.h"
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
 #include "tests/support/test_machine.h"
@@ -91,31 +101,64 @@ TEST(LauncherCommandFile, TakesExactlyOneLine) {
   EXPECT_EQ(tools::parse_command_file("\r\nQUORVA3\r\n").kind, Kind::Refused);
 }
 
+// A 0x1A byte ends the text: whatever follows it is never read.
+TEST(LauncherCommandFile, IgnoresEverythingAfterTheEndOfTextByte) {
+  const LineCase cases[] = {
+      {"QUORVA3\x1A" "kestrun N  SALES Y PLINK86\r\n", Kind::EndSession, {}},
+      {"QUORVA3\r\n\x1A\r\ndel *.*\r\n", Kind::EndSession, {}},
+      {"kestrun N  SALES Y PLINK86\x1A X\r\n", Kind::Kestrun, {"N", "", "SALES", "Y", "PLINK86"}},
+      {"kestrun N  SALES Y PLINK86\r\n\x1AQUORVA3\r\n", Kind::Kestrun,
+       {"N", "", "SALES", "Y", "PLINK86"}},
+      {"\x1AQUORVA3\r\n", Kind::Refused, {}},  // nothing before it: an empty file
+  };
+  for (const auto& c : cases) {
+    LauncherCommand got = tools::parse_command_file(c.line);
+    EXPECT_EQ(got.kind, c.kind) << testing::PrintToString(std::string(c.line)) << ": " << got.message;
+    EXPECT_EQ(got.arguments, c.arguments) << testing::PrintToString(std::string(c.line));
+  }
+}
+
 // ------------------------------------------------------------ session loop
 
 // Records every start; a start of VANDOR leaves the next scripted command
-// file (or none) as the real program would.
+// file (or none) as the real program would, or runs `vandor_does`.
 class RecordingStarter : public tools::ProgramStarter {
  public:
   std::vector<std::string> absent;         // programs that are not on the disk
+  std::map<std::string, int> unstartable;  // programs found whose start fails, with the errno
   std::vector<std::optional<std::string>> vandor_leaves;  // per VANDOR run
+  std::function<void()> vandor_does;
   std::vector<std::pair<std::string, std::vector<std::string>>> started;
   std::vector<bool> command_file_at_start;
 
-  std::optional<int> run(const std::string& program,
-                         const std::vector<std::string>& arguments) override {
+  tools::ProgramRun run(const std::string& program,
+                        const std::vector<std::string>& arguments) override {
+    tools::ProgramRun outcome;
     for (const auto& a : absent) {
-      if (a == program) return std::nullopt;
+      if (a == program) {
+        outcome.found = false;
+        outcome.error = ENOENT;
+        return outcome;
+      }
+    }
+    if (auto it = unstartable.find(program); it != unstartable.end()) {
+      outcome.error = it->second;
+      return outcome;
     }
     started.emplace_back(program, arguments);
     command_file_at_start.push_back(platform::file_exists("QUORVA1.BAT"));
     if (program == "VANDOR") {
-      EXPECT_LT(vandor_runs_, vandor_leaves.size()) << "VANDOR started more often than scripted";
-      if (vandor_runs_ < vandor_leaves.size() && vandor_leaves[vandor_runs_])
-        write_file("QUORVA1.BAT", *vandor_leaves[vandor_runs_]);
+      if (vandor_does) {
+        vandor_does();
+      } else {
+        EXPECT_LT(vandor_runs_, vandor_leaves.size()) << "VANDOR started more often than scripted";
+        if (vandor_runs_ < vandor_leaves.size() && vandor_leaves[vandor_runs_])
+          write_file("QUORVA1.BAT", *vandor_leaves[vandor_runs_]);
+      }
       ++vandor_runs_;
     }
-    return 0;
+    outcome.status = 0;
+    return outcome;
   }
 
  private:
@@ -184,6 +227,82 @@ TEST_F(LauncherSession, AnAbsentProgramEndsTheSessionWithAMessage) {
   EXPECT_NE(out2.str().find("VANDOR not found"), std::string::npos) << out2.str();
 }
 
+// A program that is there but cannot be started is named with the reason,
+// never reported as missing.
+TEST_F(LauncherSession, AProgramThatCannotStartIsNamedWithTheReason) {
+  struct Case {
+    const char* program;
+    int error;
+  };
+  for (const Case& c : {Case{"kestrun", E2BIG}, Case{"kestrun", ENOEXEC}, Case{"VANDOR", EACCES}}) {
+    RecordingStarter s;
+    s.unstartable[c.program] = c.error;
+    s.vandor_leaves = {"kestrun N  SALES Y PLINK86\r\n"};
+    std::ostringstream o;
+    EXPECT_EQ(tools::run_session(s, o), 1) << c.program;
+    EXPECT_NE(o.str().find(std::string(c.program) + " cannot be started: " + ::strerror(c.error)),
+              std::string::npos)
+        << o.str();
+    EXPECT_EQ(o.str().find("not found"), std::string::npos) << o.str();
+  }
+}
+
+// Runs a session in another thread. A launcher that waits for a writer of a
+// named pipe would never come back: after a while the pipe gets the closing
+// procedure from here, the case fails, and the session can end.
+int session_that_cannot_hang(RecordingStarter& starter, std::ostream& out) {
+  std::ostringstream thread_out;
+  auto session = std::async(std::launch::async, [&] { return tools::run_session(starter, thread_out); });
+  if (session.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the session waits on QUORVA1.BAT";
+    int fd = ::open("QUORVA1.BAT", O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      EXPECT_GT(::write(fd, "QUORVA3\r\n", 9), 0);
+      ::close(fd);
+    }
+  }
+  int status = session.get();
+  out << thread_out.str();
+  return status;
+}
+
+// "QUORVA1.BAT" that is no regular file: left over at the start, it stops
+// the session before VANDOR runs; left by VANDOR, it ends the session with
+// a message. Either way nothing waits on it.
+TEST_F(LauncherSession, ACommandFileThatIsNoRegularFileIsRefused) {
+  struct Case {
+    const char* kind;
+    std::function<void()> make;
+    bool left_over;
+    int status;
+  };
+  auto fifo = [] { ASSERT_EQ(::mkfifo("QUORVA1.BAT", 0600), 0) << ::strerror(errno); };
+  auto folder = [] { fs::create_directory("QUORVA1.BAT"); };
+  const Case cases[] = {
+      {"a named pipe", fifo, true, 2},
+      {"a named pipe", fifo, false, 1},
+      {"a folder", folder, true, 2},
+      {"a folder", folder, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.left_over ? ", left over" : ", left by VANDOR"));
+    RecordingStarter s;
+    if (c.left_over) {
+      c.make();
+      s.vandor_leaves = {std::nullopt};
+    } else {
+      s.vandor_does = c.make;
+    }
+    std::ostringstream o;
+    EXPECT_EQ(session_that_cannot_hang(s, o), c.status);
+    EXPECT_EQ(s.started.size(), c.left_over ? 0u : 1u);
+    EXPECT_NE(o.str().find(std::string("QUORVA1.BAT is ") + c.kind + ", not a regular file"),
+              std::string::npos)
+        << o.str();
+    fs::remove("QUORVA1.BAT");
+  }
+}
+
 TEST_F(LauncherSession, RefusesAFolderThatIsNoQuorvaDisk) {
   fs::remove("FD01A");
   EXPECT_EQ(tools::run_session(starter, out), 2);
@@ -198,11 +317,157 @@ TEST(LauncherChildStarter, RunsTheProgramWithItsArgumentList) {
   write_file("kestrun", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > args.txt\nexit 3\n");
   fs::permissions("kestrun", fs::perms::owner_all);
   tools::ChildStarter starter;
-  auto status = starter.run("kestrun", {"N", "", "SALES;rm", "Y", "$HOME"});
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 3);
+  auto run = starter.run("kestrun", {"N", "", "SALES;rm", "Y", "$HOME"});
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(*run.status, 3);
   EXPECT_EQ(read_file("args.txt"), "5|N||SALES;rm|Y|$HOME|");
-  EXPECT_FALSE(starter.run("VIMBRA", {}));
+}
+
+// A program that is not there is not found; one that is there but cannot be
+// started says why, with the errno of the start.
+TEST(LauncherChildStarter, TellsAMissingProgramFromOneThatCannotStart) {
+  testing_support::TempDir dir;
+  write_file("kestrun", "#!/bin/sh\nexit 0\n");
+  write_file("VOSTIL", "no program of this machine\n");
+  for (const char* name : {"kestrun", "VOSTIL"}) fs::permissions(name, fs::perms::owner_all);
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    bool found;
+    int error;
+  };
+  const Case cases[] = {
+      {"VIMBRA", {}, false, ENOENT},
+      {"kestrun", {"N", "", std::string(200000, 'X'), "Y", "PLINK86"}, true, E2BIG},
+      {"VOSTIL", {}, true, ENOEXEC},
+  };
+  tools::ChildStarter starter;
+  for (const Case& c : cases) {
+    tools::ProgramRun run = starter.run(c.program, c.arguments);
+    EXPECT_FALSE(run.status) << c.program;
+    EXPECT_EQ(run.found, c.found) << c.program;
+    EXPECT_EQ(run.error, c.error) << c.program << ": " << ::strerror(run.error);
+  }
+}
+
+// ------------------------------------------------------------ the date in FD01
+
+// A disk with the installation's key table and an FD01 whose date text was
+// written long ago, ten characters wide.
+class LauncherDate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table = read_file(fs::path(QUORVA_SOURCE_DIR) / "data" / "TABLE.KYS");
+    ASSERT_EQ(table.substr(0, 17), "\"\",ESC,Ctrl,E,B,3") << "the date order is item 4";
+    for (const char* name : {"SCREEN.KYS", "FD01A", "RESERVED"}) write_file(name, "x");
+    starter.vandor_leaves = {"QUORVA3\r\n"};
+  }
+  std::string table_in_order(char order) {
+    std::string t = table;
+    t[12] = order;
+    return t;
+  }
+  testing_support::TempDir dir;
+  std::string table;
+  RecordingStarter starter;
+  std::ostringstream out;
+};
+
+std::string fd01_with_date(const std::string& date, const std::string& end = "\r\n") {
+  return end + "DEMO" + end + date + end + "0" + end + "QUORVA Development System" + end +
+         "STANDARD" + end + "8" + end + "66" + end + "60" + end + "\"\x12\",80" + end +
+         "\"\x0F\",132" + end + "7" + end + "1" + end + "C" + end;
+}
+
+// Record 3 becomes today's date in the key table's date order; every other
+// byte of the file, and its permissions, stay as they were.
+TEST_F(LauncherDate, ASessionStartPutsTodayIntoTheDateRecordAlone) {
+  struct Case {
+    char order;
+    std::string before, after;  // the bytes around the date record
+    const char* date;           // 5 March 2031
+  };
+  const std::string crlf = fd01_with_date("@"), lf = fd01_with_date("@", "\n");
+  const std::string split_crlf = crlf.substr(0, crlf.find('@')), rest_crlf = crlf.substr(crlf.find('@') + 1);
+  const std::string split_lf = lf.substr(0, lf.find('@')), rest_lf = lf.substr(lf.find('@') + 1);
+  const Case cases[] = {
+      {'E', split_crlf, rest_crlf, "05/03/31"},
+      {'A', split_crlf, rest_crlf, "03/05/31"},
+      {'X', split_crlf, rest_crlf, "03/05/31"},  // any order but E is month first
+      {'E', split_lf, rest_lf, "05/03/31"},
+      {'A', split_lf, rest_lf, "03/05/31"},
+      // Bytes after the end-of-text byte are no records, but they stay.
+      {'E', split_crlf, rest_crlf + "\x1A" "01/01/2026\r\n", "05/03/31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("order ") + c.order + (c.before[0] == '\n' ? ", LF lines" : ", CR LF lines"));
+    write_file("TABLE.KYS", table_in_order(c.order));
+    write_file("FD01", c.before + "01/01/2026" + c.after);
+    fs::permissions("FD01", fs::perms(0640));
+    RecordingStarter s;
+    s.vandor_leaves = {"QUORVA3\r\n"};
+    std::ostringstream o;
+    ASSERT_EQ(tools::run_session(s, o, framework::CalendarDate{5, 3, 2031}), 0) << o.str();
+    EXPECT_EQ(o.str(), "");
+    const std::string now = read_file("FD01");
+    EXPECT_EQ(now, c.before + c.date + c.after);
+    EXPECT_EQ(framework::parse_config(now).date_text, c.date);
+    EXPECT_EQ(static_cast<int>(fs::status("FD01").permissions() & fs::perms::all), 0640);
+    ASSERT_EQ(s.started.size(), 1u);
+  }
+  // No temporary file is left beside it.
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+}
+
+// Without a date given, the session takes the local date.
+TEST_F(LauncherDate, TheDateIsTheLocalDate) {
+  write_file("TABLE.KYS", table);
+  write_file("FD01", fd01_with_date("01/01/2026"));
+  auto today = [] {
+    time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    char text[16];
+    ::strftime(text, sizeof text, "%d/%m/%y", &local);
+    return std::string(text);
+  };
+  const std::string before = today();
+  ASSERT_EQ(tools::run_session(starter, out), 0) << out.str();
+  const std::string date = framework::parse_config(read_file("FD01")).date_text;
+  EXPECT_TRUE(date == before || date == today()) << date;  // the session may cross midnight
+}
+
+// FD01 short of its records, or a key table that cannot be read: FD01 is
+// left exactly as it is with a message naming the file, and the session goes
+// on (VANDOR reports the damaged file itself).
+TEST_F(LauncherDate, ADamagedFileLeavesFd01AloneWithAMessage) {
+  const std::string whole = fd01_with_date("01/01/2026");
+  struct Case {
+    std::string fd01;
+    bool table_readable;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"\r\nDEMO\r\n", true, "FD01"},                                   // no date record
+      {whole.substr(0, whole.rfind("C\r\n")), true, "FD01"},            // thirteen records
+      {"\r\nDEMO\r\n\x1A" "01/01/2026\r\n0\r\n", true, "FD01"},      // ended before record 3
+      {whole, false, "TABLE.KYS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.fd01));
+    write_file("TABLE.KYS", c.table_readable ? table : "x");
+    write_file("FD01", c.fd01);
+    RecordingStarter s;
+    s.vandor_leaves = {"QUORVA3\r\n"};
+    std::ostringstream o;
+    EXPECT_EQ(tools::run_session(s, o, framework::CalendarDate{5, 3, 2031}), 0);
+    EXPECT_EQ(read_file("FD01"), c.fd01);
+    EXPECT_NE(o.str().find(std::string("quorva: ") + c.names), std::string::npos) << o.str();
+    EXPECT_NE(o.str().find("the date in FD01 is left as it is"), std::string::npos) << o.str();
+    EXPECT_EQ(s.started.size(), 1u);
+  }
 }
 
 // ------------------------------------------------------------ init
@@ -259,6 +524,40 @@ TEST(LauncherInit, CopiesTheDefaultFilesAndBuildsTheReservedWordFile) {
   std::ostringstream again;
   EXPECT_NE(tools::init_disk(disk, false, {data, data}, again), 0);
   EXPECT_NE(again.str().find("already holds"), std::string::npos) << again.str();
+}
+
+// The files of a fresh disk belong to it: their mode is what the umask gives
+// a new file, whatever the mode of the installed files they come from.
+TEST(LauncherInit, NewFilesFollowTheUmask) {
+  testing_support::TempDir dir;
+  const fs::path source = QUORVA_SOURCE_DIR;
+  const fs::path data = fs::path(dir.path()) / "data", demo = fs::path(dir.path()) / "demo";
+  fs::create_directories(data);
+  fs::create_directories(demo);
+  for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A", "RESERVED.txt"})
+    fs::copy_file(source / "data" / name, data / name);
+  write_file(demo / "disk.txt", "copy NOTES\r\ncopy DEMO.BMF\r\n");
+  write_file(demo / "NOTES", "notes\r\n");
+  write_file(demo / "DEMO.BMF", "blocks\r\n");
+  const std::pair<const char*, fs::perms> modes[] = {
+      {"TABLE.KYS", fs::perms(0444)}, {"SCREEN.KYS", fs::perms(0700)}, {"FD01", fs::perms(0444)},
+      {"FD01A", fs::perms(0600)}};
+  for (const auto& [name, mode] : modes) fs::permissions(data / name, mode);
+  fs::permissions(demo / "NOTES", fs::perms(0700));
+  fs::permissions(demo / "DEMO.BMF", fs::perms(0444));
+
+  const mode_t saved = ::umask(022);
+  std::ostringstream out;
+  const fs::path disk = fs::path(dir.path()) / "disk";
+  const int status = tools::init_disk(disk, true, {data, demo}, out);
+  ::umask(saved);
+  ASSERT_EQ(status, 0) << out.str();
+  for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A", "NOTES", "DEMO.BMF"}) {
+    EXPECT_EQ(static_cast<int>(fs::status(disk / name).permissions() & fs::perms::all), 0644)
+        << name;
+  }
+  EXPECT_EQ(read_file(disk / "NOTES"), "notes\r\n");
+  EXPECT_EQ(read_file(disk / "FD01"), read_file(data / "FD01"));
 }
 
 TEST(LauncherInit, RefusesReservedWordsThatCannotBeKeys) {
