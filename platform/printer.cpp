@@ -83,7 +83,9 @@ int wait_for(pid_t pid) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
-  for (int s : {SIGPIPE, SIGINT, SIGQUIT}) ::sigaction(s, &standard, nullptr);
+  // The program ignores SIGPIPE and SIGXFSZ for itself; the command gets the
+  // ordinary actions.
+  for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGXFSZ}) ::sigaction(s, &standard, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);

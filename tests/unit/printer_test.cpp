@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -173,3 +175,28 @@ TEST(PrinterCommand, TheSettingIsTakenFromTheEnvironment) {
 }
 
 }  // namespace
+
+// The program ignores SIGPIPE and SIGXFSZ for itself; a printer command must
+// not inherit that, or a command that overruns a file-size limit would go on
+// writing short files instead of stopping.
+TEST(PrinterCommandSignals, TheCommandDoesNotInheritIgnoredSignals) {
+  testing_support::TempDir dir;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old_pipe {}, old_size {};
+  ::sigaction(SIGPIPE, &ignore, &old_pipe);
+  ::sigaction(SIGXFSZ, &ignore, &old_size);
+  const std::string script = make_script("ignored.sh", "cat >/dev/null; grep '^SigIgn' /proc/$$/status > ignored.txt");
+  RealPrinter printer;
+  ASSERT_EQ(printer.open(script), PrinterResult::Ok);
+  EXPECT_EQ(printer.write_line("line"), PrinterResult::Ok);
+  EXPECT_EQ(printer.close(), PrinterResult::Ok);
+  ::sigaction(SIGPIPE, &old_pipe, nullptr);
+  ::sigaction(SIGXFSZ, &old_size, nullptr);
+
+  const std::string line = contents("ignored.txt");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;
+  EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << line;
+}
