@@ -2,18 +2,21 @@
 // meta row (key length, kind) and a STRICT WITHOUT ROWID table of BLOB keys,
 // which SQLite orders with memcmp, shorter first. The channels of this
 // process on one file share one connection, each with its own prepared
-// statements and the bytes of the last key found. The connection keeps its
-// file lock until it closes; durability is SQLite's: rollback journal,
+// statements and the bytes of the last key found. Every request is its own
+// transaction, so other programs on the file meet a lock only while one of
+// them is inside a write. Durability is SQLite's: write-ahead log,
 // synchronous=FULL.
 #include "platform/keyed_engine.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <compare>
 #include <cstring>
 #include <filesystem>
@@ -79,13 +82,15 @@ struct Statements {
 };
 
 // One connection to one keyed file, shared by every channel of this process
-// that has the file open, and closed with the last of them. It runs in
-// exclusive locking mode: the shared lock taken by the first read and the
-// exclusive lock taken by the first write are kept until it closes, so
-// requests make no locking system calls.
+// that has the file open, and closed with the last of them. It runs in the
+// normal locking mode with the write-ahead log: a read sees every write that
+// any program has committed before it and never waits, a write waits (up to
+// the busy timeout) only for another program's write, and between requests
+// the connection holds nothing another program could wait for.
 struct Connection {
   sqlite3* db = nullptr;
   int busy_timeout_ms = -1;
+  std::chrono::steady_clock::time_point waiting_since;
   const Statements* batch_owner = nullptr;  // the channel whose batch is open
 
   Connection() = default;
@@ -94,10 +99,31 @@ struct Connection {
   ~Connection() {
     if (db) sqlite3_close_v2(db);
   }
+  // How long a request waits for another program's lock before status 27;
+  // 0 or less: not at all.
   void use_timeout(int ms) {
     if (ms == busy_timeout_ms) return;
-    sqlite3_busy_timeout(db, ms);
     busy_timeout_ms = ms;
+    sqlite3_busy_handler(db, ms > 0 ? &Connection::wait_for_lock : nullptr, this);
+  }
+
+  // SQLite's busy handler: 1 to try the lock again after a short sleep, 0 to
+  // give up once the timeout has passed since the first try. The sleeps stay
+  // at 1 ms or less, so a program waiting for the write lock finds the short
+  // gap between another program's back-to-back writes and does not starve
+  // behind them.
+  static int wait_for_lock(void* self, int tries) {
+    auto* conn = static_cast<Connection*>(self);
+    auto now = std::chrono::steady_clock::now();
+    if (tries == 0) {
+      conn->waiting_since = now;
+    } else if (now - conn->waiting_since >= std::chrono::milliseconds(conn->busy_timeout_ms)) {
+      return 0;
+    }
+    long us = std::min(100L << std::min(tries, 4), 1000L);
+    timespec pause{0, us * 1000};
+    ::nanosleep(&pause, nullptr);
+    return 1;
   }
 };
 
@@ -121,9 +147,21 @@ ConnectionRegistry& registry() {
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// Puts a connection on the write-ahead log with a sync at every commit, so
+// that a commit that has returned survives a killed program (and the loss
+// of power), and a write that had not committed leaves nothing behind. The
+// log mode is kept in the file, so this changes the file only the first
+// time; a file SQLite can only read stays in the mode it has. SQLITE_OK or
+// the failure code.
+int use_write_ahead_log(sqlite3* db) {
+  int rc = exec(db, "PRAGMA journal_mode=WAL");
+  if (rc != SQLITE_OK) return rc;
+  return exec(db, "PRAGMA synchronous=FULL");
+}
+
 // The connection to the regular file at `path`: the one this process has
-// open already, or a new one in exclusive locking mode. Null when the file
-// is not there or SQLite cannot open it.
+// open already, or a new one. Null when the file is not there or SQLite
+// cannot open it.
 std::shared_ptr<Connection> acquire_connection(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
@@ -143,7 +181,6 @@ std::shared_ptr<Connection> acquire_connection(const std::string& path) {
     return nullptr;
   }
   sqlite3_extended_result_codes(connection->db, 1);
-  if (exec(connection->db, "PRAGMA locking_mode=EXCLUSIVE") != SQLITE_OK) return nullptr;
   std::erase_if(reg.open, [](const auto& entry) { return entry.second.expired(); });
   reg.open[id] = connection;
   return connection;
@@ -274,7 +311,7 @@ struct KeyedEngine::Impl {
     if (!flag || key_length < shortest || key_length > kMaxKeyLength) return kStatusCorruptHeader;
     channel.flag = flag;
     channel.key_length = key_length;
-    rc = exec(channel.db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+    rc = use_write_ahead_log(channel.db);
     if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusOpenError;
     return prepare(channel) ? kStatusOk : kStatusCorruptHeader;
   }
@@ -332,13 +369,10 @@ struct KeyedEngine::Impl {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return kStatusCreateError;
     ::close(fd);
-    // The layout is written on a connection of its own, which closes and
-    // lets the lock go: a new file is held as an opened one is, against
-    // other programs' writers only until the first add.
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The layout goes in as one transaction: another program that opens the
+    // file meanwhile finds it empty (status 5) or whole, never half made.
     std::string schema =
-        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
+        "BEGIN IMMEDIATE;"
         "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
         "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";"
         "CREATE TABLE meta(keylen INTEGER NOT NULL, kind TEXT NOT NULL) STRICT;"
@@ -346,13 +380,17 @@ struct KeyedEngine::Impl {
         "CREATE TABLE keys(k BLOB PRIMARY KEY CHECK(length(k) = " + std::to_string(r.key_length) +
         "), rec INTEGER NOT NULL) STRICT, WITHOUT ROWID;"
         "COMMIT;";
-    if (rc == SQLITE_OK) {
-      sqlite3_busy_timeout(db, busy_timeout_ms);
-      rc = exec(db, schema.c_str());
+    std::shared_ptr<Connection> conn = acquire_connection(path);
+    int rc = SQLITE_CANTOPEN;
+    if (conn) {
+      conn->use_timeout(busy_timeout_ms);
+      rc = use_write_ahead_log(conn->db);
+      if (rc == SQLITE_OK) rc = exec(conn->db, schema.c_str());
+      if (rc != SQLITE_OK) exec(conn->db, "ROLLBACK");
     }
-    if (sqlite3_close(db) != SQLITE_OK) rc = SQLITE_ERROR;
     if (rc != SQLITE_OK || connect(path, channel) != kStatusOk) {
       channel = Channel();
+      conn.reset();  // closed before the file goes
       std::error_code ec;
       std::filesystem::remove(path, ec);
       return kStatusCreateError;
@@ -456,7 +494,9 @@ struct KeyedEngine::Impl {
   }
 
   // Function 10. A "D" file gets the user key + (highest suffix + 1),
-  // big-endian so that duplicates keep the order they were added in.
+  // big-endian so that duplicates keep the order they were added in; the
+  // highest suffix is read and the key added in one write, so two programs
+  // adding the same user key at once never take the same suffix.
   std::int16_t add(Channel& c, EngineRequest& r) {
     if (c.held_by_another_batch()) return kStatusFileLocked;
     Statements& s = *c.sql;
@@ -469,21 +509,33 @@ struct KeyedEngine::Impl {
       int rc = s.insert.fetch();
       return rc == SQLITE_DONE ? kStatusOk : write_failure(rc);
     }
-    bool own = !c.in_batch;
-    if (own) {
-      int rc = s.begin.fetch();
-      if (rc != SQLITE_DONE) return write_failure(rc);
-    }
-    std::int16_t status = add_duplicate(c, key, r.record_in);
-    if (own) {
-      int rc = (status == kStatusOk ? s.commit : s.rollback).fetch();
-      if (status == kStatusOk && rc != SQLITE_DONE) {
-        s.rollback.fetch();
-        status = write_failure(rc);
-      }
-    }
+    std::int16_t status = as_one_write(c, [&] { return add_duplicate(c, key, r.record_in); });
     if (status == kStatusOk) write_key_out(std::string(reinterpret_cast<char*>(key.data()), n), r);
     return status;
+  }
+
+  // Runs the steps of one request (`steps` returns a status) inside one
+  // write transaction, so that no other program's write falls between them:
+  // BEGIN IMMEDIATE takes the file's write lock first (waiting for another
+  // program's write as any write does), and COMMIT or ROLLBACK lets it go.
+  // Inside the channel's batch the steps simply join the batch.
+  template <class Steps>
+  static std::int16_t as_one_write(Channel& c, Steps steps) {
+    if (c.in_batch) return steps();
+    Statements& s = *c.sql;
+    int rc = s.begin.fetch();
+    if (rc != SQLITE_DONE) return write_failure(rc);
+    std::int16_t status = steps();
+    if (status != kStatusOk) {
+      s.rollback.fetch();
+      return status;
+    }
+    rc = s.commit.fetch();
+    if (rc != SQLITE_DONE) {
+      s.rollback.fetch();
+      return write_failure(rc);
+    }
+    return kStatusOk;
   }
 
   std::int16_t add_duplicate(Channel& c, Key& key, int record) {
@@ -511,29 +563,46 @@ struct KeyedEngine::Impl {
   }
 
   // Function 11. A "D" key sent without a suffix removes the first duplicate
-  // carrying Data record in (13 when the key is there with other records).
+  // carrying Data record in (13 when the key is there with other records);
+  // the look-up and the delete are one write, so the key found is the key
+  // removed.
   std::int16_t erase(Channel& c, EngineRequest& r) {
     if (c.held_by_another_batch()) return kStatusFileLocked;
-    Statements& s = *c.sql;
     const int n = c.key_length;
     Key key;
     take_key(r.key_in, n, key);
     if (c.duplicates() && key[n - 2] == 0 && key[n - 1] == 0) {
-      Key low, high;
-      duplicate_range(c, key, low, high);
-      s.first_in_range_with_record.bind_key(1, low.data(), n);
-      s.first_in_range_with_record.bind_key(2, high.data(), n);
-      s.first_in_range_with_record.bind_int(3, r.record_in);
-      int rc = s.first_in_range_with_record.fetch(&found);
-      if (rc == SQLITE_DONE) {
-        int record = 0;
-        rc = first_duplicate(c, key, record);
-        if (rc == SQLITE_ROW) return kStatusRecordNotOnFile;
-        return rc == SQLITE_DONE ? kStatusKeyNotOnFile : read_failure(rc);
-      }
-      if (rc != SQLITE_ROW) return read_failure(rc);
-      std::memcpy(key.data(), found.data(), static_cast<std::size_t>(n));
+      return as_one_write(c, [&] { return erase_duplicate(c, key, r.record_in); });
     }
+    return erase_key(c, key);
+  }
+
+  // The first duplicate of the user key in `key` that carries `record_in`,
+  // removed (13 or 14 when there is none, as for function 11).
+  std::int16_t erase_duplicate(Channel& c, Key& key, int record_in) {
+    Statement& st = c.sql->first_in_range_with_record;
+    const int n = c.key_length;
+    Key low, high;
+    duplicate_range(c, key, low, high);
+    st.bind_key(1, low.data(), n);
+    st.bind_key(2, high.data(), n);
+    st.bind_int(3, record_in);
+    int rc = st.fetch(&found);
+    if (rc == SQLITE_DONE) {
+      int record = 0;
+      rc = first_duplicate(c, key, record);
+      if (rc == SQLITE_ROW) return kStatusRecordNotOnFile;
+      return rc == SQLITE_DONE ? kStatusKeyNotOnFile : read_failure(rc);
+    }
+    if (rc != SQLITE_ROW) return read_failure(rc);
+    std::memcpy(key.data(), found.data(), static_cast<std::size_t>(n));
+    return erase_key(c, key);
+  }
+
+  // Removes exactly the stored key `key`: 0, or 14 when it is not there.
+  std::int16_t erase_key(Channel& c, const Key& key) {
+    Statements& s = *c.sql;
+    const int n = c.key_length;
     s.erase.bind_key(1, key.data(), n);
     int rc = s.erase.fetch();
     if (rc != SQLITE_DONE) return write_failure(rc);

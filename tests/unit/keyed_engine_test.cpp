@@ -1,7 +1,8 @@
 // The keyed-file engine on real files in a temporary folder: creating and
 // opening, every search and update function, statuses, unsigned key order,
-// positions, duplicate suffixes, shared connections and locking against
-// other programs, a killed writer and handing channels over to another engine.
+// positions, duplicate suffixes, shared connections, a batch held against
+// another program, a killed writer and handing channels over to another
+// engine. Programs sharing a file: keyed_engine_sharing_test.cpp.
 #include "platform/keyed_engine.h"
 
 #include <fcntl.h>
@@ -388,8 +389,12 @@ TEST_F(KeyedEngineTest, BatchCommitsAsOne) {
   EXPECT_EQ(engine.begin_batch(9), platform::kStatusFileNotOpen);
 }
 
+// A batch open in another program is one long write: an add waits for it
+// up to the busy timeout and then ends in status 27. (The file is closed
+// here across the fork: SQLite's state must not be shared with the child.)
 TEST_F(KeyedEngineTest, AWriteLockHeldElsewhereEndsInFileLocked) {
   ASSERT_EQ(create("LOCK.PD", 4, 'U'), 0);
+  call(platform::kFnCloseAll, 0);
   int ready[2], release[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(release), 0);
@@ -414,6 +419,7 @@ TEST_F(KeyedEngineTest, AWriteLockHeldElsewhereEndsInFileLocked) {
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, 'y');
+  ASSERT_EQ(open("LOCK.PD", 1).error_code, 0);  // opening does not wait for a writer
   auto start = std::chrono::steady_clock::now();
   int status = add(1, "MINE");
   auto waited = std::chrono::steady_clock::now() - start;
@@ -482,92 +488,6 @@ TEST_F(KeyedEngineTest, ChannelsOnOneFileSeeEachOthersWritesAtOnce) {
   EXPECT_EQ(send(quick, platform::kFnAddKey, 2, "E", 6).error_code, 0);
 }
 
-// A file open in this program is held against other programs: against
-// their writes while it has only been read, against everything once it has
-// been written, until its last channel closes.
-TEST_F(KeyedEngineTest, AnotherProgramWaitsWhileTheFileIsHeld) {
-  constexpr int kChildTimeoutMs = 500;
-  struct Report {
-    int open = -1, search = -1, add = -1;
-    long waited_ms = 0;
-  };
-  int go[2], reports[2];
-  ASSERT_EQ(pipe(go), 0);
-  ASSERT_EQ(pipe(reports), 0);
-  // The other program starts before this one touches the file.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(go[1]);
-    close(reports[0]);
-    KeyedEngine engine(kChildTimeoutMs);
-    char round = 0;
-    while (read(go[0], &round, 1) == 1) {
-      Report report;
-      auto start = std::chrono::steady_clock::now();
-      EngineRequest r;
-      r.function = platform::kFnOpen;
-      r.filename = "HOLD.PD";
-      r.channel = 1;
-      engine.call(r);
-      report.open = r.error_code;
-      if (r.error_code == 0) {
-        r.function = platform::kFnFindEqual;
-        r.key_in = padded("MINE");
-        engine.call(r);
-        report.search = r.error_code;
-        r.function = platform::kFnAddKey;
-        r.key_in = padded(std::string("CHILD") + round);
-        engine.call(r);
-        report.add = r.error_code;
-        r.function = platform::kFnClose;
-        engine.call(r);
-      }
-      report.waited_ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now() - start)
-                                               .count());
-      if (write(reports[1], &report, sizeof report) != sizeof report) break;
-    }
-    _exit(0);
-  }
-  auto child_round = [&](char round) {
-    Report report;
-    EXPECT_EQ(write(go[1], &round, 1), 1);
-    EXPECT_EQ(read(reports[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
-    return report;
-  };
-
-  ASSERT_EQ(create("HOLD.PD", 8, 'U', 1), 0);
-  ASSERT_EQ(open("HOLD.PD", 2).error_code, 0);
-  Report read_only = child_round('0');  // this program has only read the file
-  EXPECT_EQ(read_only.open, 0);
-  EXPECT_EQ(read_only.search, platform::kStatusKeyNotFound);
-  EXPECT_EQ(read_only.add, platform::kStatusFileLocked);
-  EXPECT_GE(read_only.waited_ms, kChildTimeoutMs - 50);
-
-  ASSERT_EQ(add(1, "MINE"), 0);
-  Report written = child_round('1');
-  EXPECT_EQ(written.open, platform::kStatusFileLocked);
-  EXPECT_GE(written.waited_ms, kChildTimeoutMs - 50);
-
-  ASSERT_EQ(call(platform::kFnClose, 1).error_code, 0);
-  EXPECT_EQ(call(platform::kFnFindEqual, 2, "MINE").error_code, 0);
-  EXPECT_EQ(child_round('2').open, platform::kStatusFileLocked);  // channel 2 still holds it
-
-  ASSERT_EQ(call(platform::kFnCloseAll, 0).error_code, 0);
-  Report released = child_round('3');
-  EXPECT_EQ(released.open, 0);
-  EXPECT_EQ(released.search, 0);
-  EXPECT_EQ(released.add, 0);
-
-  close(go[1]);
-  waitpid(child, nullptr, 0);
-  for (int fd : {go[0], reports[0], reports[1]}) close(fd);
-  ASSERT_EQ(open("HOLD.PD", 1).error_code, 0);
-  EXPECT_EQ(call(platform::kFnFindEqual, 1, "CHILD3").error_code, 0);
-  EXPECT_EQ(call(platform::kFnFindEqual, 1, "CHILD0").error_code, platform::kStatusKeyNotFound);
-}
-
 TEST_F(KeyedEngineTest, AKilledWriterLosesNoReportedKey) {
   ASSERT_EQ(create("CRASH.PD", 8, 'D'), 0);
   call(platform::kFnCloseAll, 0);
@@ -617,7 +537,7 @@ TEST_F(KeyedEngineTest, AKilledWriterLosesNoReportedKey) {
 TEST_F(KeyedEngineTest, EveryDescriptorIsCloseOnExec) {
   ASSERT_EQ(create("FD.PD", 4, 'U'), 0);
   ASSERT_EQ(engine.begin_batch(1), 0);
-  ASSERT_EQ(add(1, "A"), 0);  // the journal is open now
+  ASSERT_EQ(add(1, "A"), 0);  // the log is open now
   std::string db = std::filesystem::absolute("FD.PD").string();
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -628,7 +548,7 @@ TEST_F(KeyedEngineTest, EveryDescriptorIsCloseOnExec) {
     ++seen;
     EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << target;
   }
-  EXPECT_GE(seen, 2);  // the database and its journal
+  EXPECT_GE(seen, 3);  // the database, its log and the log's index
   EXPECT_EQ(engine.commit_batch(1), 0);
 }
 
