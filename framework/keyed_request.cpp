@@ -76,7 +76,23 @@ const char* engine_status_text(int status) {
   return "";
 }
 
+int KeyedRequest::begin_group(int group_channel) {
+  ++requests_sent;
+  return engine_.begin_batch(group_channel);
+}
+
+int KeyedRequest::commit_group(int group_channel) {
+  ++requests_sent;
+  return engine_.commit_batch(group_channel);
+}
+
+void KeyedRequest::rollback_group(int group_channel) {
+  ++requests_sent;
+  engine_.rollback_batch(group_channel);
+}
+
 bool KeyedRequest::send() {
+  ++requests_sent;
   request_.channel = static_cast<std::int16_t>(channel);
   request_.key_in = field_of(key);
   request_.record_in = static_cast<std::int16_t>(record);

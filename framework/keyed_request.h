@@ -39,6 +39,17 @@ class KeyedRequest {
   // The raw engine status of the last request.
   int status() const { return request_.error_code; }
 
+  // A group of adds and deletes on `channel` that reaches the file as one:
+  // every change between begin_group and commit_group, or none. Each returns
+  // the engine status (0, 10 no such channel, 27 locked, 26 failed write);
+  // a failed commit leaves the file as before the group.
+  int begin_group(int channel);
+  int commit_group(int channel);
+  void rollback_group(int channel);
+
+  // Every request sent (send, and the group requests), for counting.
+  long requests_sent = 0;
+
  private:
   platform::KeyedEngine& engine_;
   platform::EngineRequest request_;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "framework/program.h"
 
@@ -24,6 +25,9 @@ constexpr int kStatementLines = 100;
 constexpr int kStatementWidth = 90;
 constexpr int kSubTotalPositions = 10;
 constexpr int kRangePositions = 5;
+
+// Kinds of database in the system definition's database entries.
+constexpr int kKindKeyed = 1, kKindExtension = 2, kKindRelative = 3, kKindSequential = 5;
 
 // The program databases by number (1-30; [1] is the primary database); an
 // empty name is no database.
@@ -77,7 +81,25 @@ struct Range {
 };
 using Ranges = std::array<Range, kRangePositions + 1>;  // [1..5]
 
-// Loading. Each scan stops at the first key of another group or at not found.
+// A database entry "B" of the system definition, read on kSystemChannel.
+struct SystemDatabase {
+  std::string name, description;  // description: 25
+  int kind = 0;
+};
+// Looks the database `name` up in the system definition (key "B" + name
+// padded to 10 + 28 NULs). False when the system has no such database.
+bool find_system_database(framework::Program& p, const std::string& name, SystemDatabase& out);
+
+// Text as it may become a statement line: NUL and control bytes (below 32,
+// and 127) removed, then cut to 90 characters. Every statement line that
+// comes from a block file or the keyboard passes here before it is stored.
+std::string clean_statement_text(std::string_view text);
+
+// Loading. Each scan stops at the first key of another group or at not found;
+// the entries of a group fill positions 1, 2, 3 ... in key order. A stored
+// byte out of range (database number 1-30, key path digits "01"-"14", more
+// than 100 lines in a statement block) is the corruption stop naming the
+// program definition.
 ProgramDatabases load_program_databases(framework::Program& p);
 KeyPaths load_key_paths(framework::Program& p, const std::string& database);
 ReportFormat load_report_format(framework::Program& p);
@@ -86,9 +108,11 @@ StatementBlock load_statement_block(framework::Program& p, int loop, int block);
 SubTotals load_sub_totals(framework::Program& p, int sequence);
 Ranges load_ranges(framework::Program& p, int sequence);
 
-// Saving. Each group is saved in one engine transaction where the engine
-// offers one, so a kill leaves the old group or the new one; the loaded
-// keys of the saved values are brought up to date.
+// Saving. Each group is saved in one engine transaction, so a kill leaves
+// the old group or the new one; every remembered key of the group is
+// deleted before the current values are added. Afterwards the working copy
+// holds what was stored, with the keys it was stored under: positions
+// without a field name are closed up, and lines keep their places.
 // The report format: the loaded key deleted, the new entry added only when
 // a report is named.
 void save_report_format(framework::Program& p, ReportFormat& f);

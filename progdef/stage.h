@@ -4,6 +4,7 @@
 // the four screens in their order with the ways each one is left.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct Stage {
   framework::Program& p;
   StageValues values;
   ProgramDatabases databases;
+  // The kind of each program database in the system definition, by number.
+  std::array<int, kMaxDatabases + 1> database_kinds{};
   int primary_kind = 0;  // kind of database 1 in the system definition (1, 2, 3, 5 ...)
   KeyPaths key_paths;    // of the primary database
   ReportFormat format;   // loaded by the report formats screen (or at a later start)
@@ -59,15 +62,64 @@ Leave report_loops(Stage& s);
 Leave sub_totals(Stage& s);
 Leave ranges(Stage& s);
 
+// The four screens in their order, as run_stage calls them.
+struct Screens {
+  Leave (*report_formats)(Stage&);
+  Leave (*report_loops)(Stage&);
+  Leave (*sub_totals)(Stage&);
+  Leave (*ranges)(Stage&);
+};
+
+// The start of VOLTRA3's body: the stage values from the chain area, the
+// escape indication they hand over, the program databases looked up in the
+// system definition ("Unable to find database " + name + " on system
+// definition", timed, then the failure exit), the primary kind and key paths.
+void load_stage(Stage& s);
+// Runs the screens from the one the stage code selects (4 the report
+// formats, 13 the report loops, 14 the sub-totals, any other the ranges):
+// Forward goes to the next screen and after the ranges leaves with 6 (11
+// while the back-out indication is set), Previous to the screen before, Back
+// leaves with 11. Never returns.
+[[noreturn]] void run_stage(Stage& s, const Screens& screens);
+
+// Leaves VOLTRA3 for the stage program of `code`: 6 VOLTRA1, 11 VOLTRA2
+// (the back-out indication set first), both with channels 1 and 2 still
+// open for it; any other code is the failure exit. The stage values (with
+// the code and the field editor's escape indication) go into the chain
+// area. Never returns.
+[[noreturn]] void leave_stage(Stage& s, int code);
+// The failure exit: every keyed file and every file closed, then VOLTRA is
+// started with stage code 0 and no channels. Never returns.
+[[noreturn]] void failure_exit(framework::Program& p);
+// Where VOLTRA3's exit path goes (ProgramTraits::after_exit): the fatal
+// stop, the keyed-file error display and the run-time error trap end here,
+// in VOLTRA with stage code 0. When the stage program could not be started
+// (Program::failed_start), it says which and with which stage code, and the
+// run ends to the operating system.
+void after_exit(framework::Program& p);
+
+// The start from the shell, `VOLTRA3 PROGRAM [STAGE]`, standing in for the
+// earlier stages: {dir}PROGRAM.PD opened on channel 1 (it must exist, with a
+// key length of at least 95), its header "A" read (type byte at 2,
+// description 13-37, system 39-48), {dir}SYSTEM.SY opened on channel 2, and
+// the stage values filled (type text of the type code, escape and back-out
+// 0, the stage code STAGE or 4). Names must be 1-8 of A-Z and 0-9. A
+// refusal shows its message and is false (the caller ends the run).
+bool start_from_shell(framework::Program& p, const std::string& program, const std::string& stage);
+// The program type text of a type code ("" for an unknown code).
+std::string type_text(int type_code);
+
 // Shows "Program :", "Type    :", "System  :" at rows 5-7 with the values
 // at `value_col` (program and system name + blank + description, width 36;
 // type text width 25), as every VOLTRA3 screen does.
 void show_program_lines(Stage& s, int label_col, int value_col);
 
-// VOLTRA3's body: loads the databases and checks each against the system
-// definition, then runs the screens from the one the stage code selects;
-// leaves by replacing itself with VOLTRA1 (6), VOLTRA2 (11) or, after a
-// failure, VOLTRA (0).
-void run_voltra3(framework::Program& p);
+// VOLTRA3's body: load_stage, then run_stage with the four screens; leaves
+// by replacing itself with VOLTRA1 (6), VOLTRA2 (11) or, after a failure,
+// VOLTRA (0). `arguments` are those of the command line after the program
+// name: PROGRAM and STAGE are used (start_from_shell) only when the chain
+// area holds no stage values. Defined apart from the rest of the stage, in
+// voltra3.cpp, so that a screen and its tests link without the others.
+void run_voltra3(framework::Program& p, const std::vector<std::string>& arguments = {});
 
 }  // namespace progdef
