@@ -1,9 +1,12 @@
 // Single requests of the keyed-file engine on a 10,000-key file (find equal,
-// find >=, next, previous through KeyedEngine::call) beside the same
-// statements on a bare SQLite connection to the same file (with the same
-// exclusive locking mode the engine uses), so that the
-// engine's own overhead shows. Target: 100,000 requests a second or more,
-// within 1.5 times the bare statement.
+// find >=, next, previous, and an add with its delete through
+// KeyedEngine::call) beside the same statements on a bare SQLite connection
+// to the same file with the engine's settings (write-ahead log,
+// synchronous=FULL, normal locking, 1.5 s busy timeout), so that the
+// engine's own overhead shows. Each request is its own transaction, as in
+// the engine. After the runs a table gives both figures of each pair and
+// their ratio. Target: 100,000 reads a second or more, each within 1.2 times
+// the bare statement.
 #include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
@@ -11,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/keyed_engine.h"
 
@@ -20,6 +25,12 @@ namespace {
 
 constexpr int kKeys = 10000;
 constexpr int kKeyLength = 20;
+
+std::string padded_key(const char* text) {
+  std::string key = text;
+  key.resize(kKeyLength, '\0');
+  return key;
+}
 
 std::string key_of(int i) {
   char text[32];
@@ -107,6 +118,19 @@ void engine_walk(benchmark::State& state, int step, int restart) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// An add and the delete of the same key, two commits each synced to disk.
+void engine_add_delete(benchmark::State& state) {
+  EngineFixture f;
+  const std::string key = padded_key("NEWCUSTOMER");
+  for (auto _ : state) {
+    f.send(platform::kFnAddKey, key);
+    if (f.r.error_code != 0) state.SkipWithError("add failed");
+    f.send(platform::kFnDeleteKey, key);
+    if (f.r.error_code != 0) state.SkipWithError("delete failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
 void BM_Engine_FindEqual(benchmark::State& s) { engine_search(s, platform::kFnFindEqual, 0); }
 void BM_Engine_FindGreaterOrEqual(benchmark::State& s) {
   engine_search(s, platform::kFnFindGreaterOrEqual, 1);
@@ -115,6 +139,7 @@ void BM_Engine_Next(benchmark::State& s) { engine_walk(s, platform::kFnFindNext,
 void BM_Engine_Previous(benchmark::State& s) {
   engine_walk(s, platform::kFnFindPrevious, platform::kFnFindLast);
 }
+void BM_Engine_AddDelete(benchmark::State& s) { engine_add_delete(s); }
 
 // The same statements on a bare connection: bind, step, copy the row, reset.
 struct RawFixture {
@@ -123,9 +148,11 @@ struct RawFixture {
   sqlite3_stmt* restart = nullptr;
   std::string found, position;
   int record = 0;
+  bool done = false;  // the last statement ran to its end
   RawFixture(const char* sql, const char* restart_sql) {
     sqlite3_open_v2(bench_file().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, platform::kDefaultBusyTimeoutMs);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (restart_sql) sqlite3_prepare_v3(db, restart_sql, -1, SQLITE_PREPARE_PERSISTENT, &restart, nullptr);
   }
@@ -134,9 +161,12 @@ struct RawFixture {
     sqlite3_finalize(restart);
     sqlite3_close(db);
   }
-  bool run(sqlite3_stmt* s, const std::string* key) {
+  bool run(sqlite3_stmt* s, const std::string* key, int record = -1) {
     if (key) sqlite3_bind_blob(s, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
-    bool row = sqlite3_step(s) == SQLITE_ROW;
+    if (record >= 0) sqlite3_bind_int(s, 2, record);
+    int rc = sqlite3_step(s);
+    done = rc == SQLITE_DONE;
+    bool row = rc == SQLITE_ROW;
     if (row) {
       found.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)),
                    static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
@@ -172,6 +202,18 @@ void raw_walk(benchmark::State& state, const char* sql, const char* restart_sql)
   state.SetItemsProcessed(state.iterations());
 }
 
+void raw_add_delete(benchmark::State& state) {
+  RawFixture f("INSERT INTO keys(k, rec) VALUES(?1, ?2)", "DELETE FROM keys WHERE k = ?1");
+  const std::string key = padded_key("NEWCUSTOMER");
+  for (auto _ : state) {
+    f.run(f.stmt, &key, 0);
+    if (!f.done) state.SkipWithError("add failed");
+    f.run(f.restart, &key);
+    if (!f.done || sqlite3_changes(f.db) != 1) state.SkipWithError("delete failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
 void BM_Raw_FindEqual(benchmark::State& s) {
   raw_search(s, "SELECT k, rec FROM keys WHERE k = ?1", 0);
 }
@@ -187,6 +229,8 @@ void BM_Raw_Previous(benchmark::State& s) {
            "SELECT k, rec FROM keys ORDER BY k DESC LIMIT 1");
 }
 
+void BM_Raw_AddDelete(benchmark::State& s) { raw_add_delete(s); }
+
 BENCHMARK(BM_Engine_FindEqual);
 BENCHMARK(BM_Raw_FindEqual);
 BENCHMARK(BM_Engine_FindGreaterOrEqual);
@@ -195,7 +239,64 @@ BENCHMARK(BM_Engine_Next);
 BENCHMARK(BM_Raw_Next);
 BENCHMARK(BM_Engine_Previous);
 BENCHMARK(BM_Raw_Previous);
+BENCHMARK(BM_Engine_AddDelete);
+BENCHMARK(BM_Raw_AddDelete);
+
+// The console report, then one line per request kind: the engine's time per
+// request, the bare connection's, and the ratio against the 1.2 limit. With
+// --benchmark_repetitions the medians are compared.
+class PairReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+      std::string name = run.run_name.function_name;
+      for (const std::string side : {"BM_Engine_", "BM_Raw_"}) {
+        if (name.rfind(side, 0) != 0) continue;
+        Pair& pair = pairs_[name.substr(side.size())];
+        Side& figure = side == "BM_Engine_" ? pair.engine : pair.raw;
+        if (figure.median && !median) continue;
+        figure = Side{run.GetAdjustedRealTime(), median};
+        pair.unit = benchmark::GetTimeUnitString(run.time_unit);
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-20s %14s %14s %8s\n", "request", "engine", "bare SQLite", "ratio");
+    for (const auto& [name, pair] : pairs_) {
+      if (pair.engine.time <= 0 || pair.raw.time <= 0) continue;
+      double ratio = pair.engine.time / pair.raw.time;
+      std::printf("%-20s %11.0f %-2s %11.0f %-2s %8.2f%s\n", name.c_str(), pair.engine.time,
+                  pair.unit, pair.raw.time, pair.unit, ratio, ratio > 1.2 ? "  over 1.2" : "");
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  struct Side {
+    double time = 0;  // per iteration, in `unit`
+    bool median = false;
+  };
+  struct Pair {
+    Side engine, raw;
+    const char* unit = "";
+  };
+  std::map<std::string, Pair> pairs_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  PairReporter reporter(isatty(STDOUT_FILENO) ? PairReporter::OO_ColorTabular
+                                               : PairReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
