@@ -1,5 +1,7 @@
-// The definition directory prefix and the corruption stop.
+// The definition directory prefix, the name rule and the corruption stop.
 #include "definitions/definition_file.h"
+
+#include <algorithm>
 
 #include "framework/messages.h"
 #include "framework/questions.h"
@@ -8,6 +10,17 @@ namespace definitions {
 
 std::string definition_file(const framework::Program& p, const std::string& name, const std::string& ext) {
   return p.config.definition_directory + name + ext;
+}
+
+bool valid_name(std::string_view name) {
+  constexpr std::size_t kLongestName = 8;
+  const auto name_char = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  return !name.empty() && name.size() <= kLongestName && std::all_of(name.begin(), name.end(), name_char);
+}
+
+std::string checked_name(framework::Program& p, std::string name, const std::string& file) {
+  if (!valid_name(name)) corruption_stop(p, file);
+  return name;
 }
 
 void corruption_stop(framework::Program& p, const std::string& file) {

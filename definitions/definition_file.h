@@ -1,10 +1,12 @@
 // Where the definition files of a development live (the definition directory
-// of the configuration, kept as text until a file is opened) and the stop a
-// damaged definition file ends in. Shared by every stage that reads reports,
-// systems and program definitions.
+// of the configuration, kept as text until a file is opened), the rule a name
+// read from a definition file must follow before it names a file, and the
+// stop a damaged definition file ends in. Shared by every stage that reads
+// reports, systems and program definitions.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "framework/program.h"
 
@@ -16,6 +18,15 @@ constexpr const char* kFieldFileName = "FIELD DEFINITIONS";
 
 // Definition directory + name + extension.
 std::string definition_file(const framework::Program& p, const std::string& name, const std::string& ext);
+
+// The family's name of a report, system, database, program, block or
+// module: 1 to 8 characters, each A-Z or 0-9. Nothing else (no lower case,
+// dot, separator or blank) may come from a file into a file name.
+bool valid_name(std::string_view name);
+// `name` when it is a valid name; otherwise the corruption stop naming
+// `file`, the file the name was read from. Every name read from a
+// definition file passes here before it becomes part of a path.
+std::string checked_name(framework::Program& p, std::string name, const std::string& file);
 
 // "CORRUPTION of header record on file " + `file` on row 24, then the fatal
 // stop. Never returns.

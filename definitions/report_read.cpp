@@ -76,7 +76,10 @@ void read_report_record(framework::Program& p, Report& r) {
       count < 0 || count > kMaxFields)
     report_corruption(p);
   r.description = get_text(b, rr::kDescription, rr::kDescriptionWidth);
+  // The system name becomes the name of the ".SY" the painter opens and adds
+  // to; a report without a system names none.
   r.system = get_text(b, rr::kSystemName, rr::kSystemNameWidth);
+  if (!r.system.empty() && !valid_name(r.system)) report_corruption(p);
   r.system_description = get_text(b, rr::kSystemDescription, rr::kDescriptionWidth);
   r.last_line = last_line;
   r.width = width;

@@ -17,8 +17,9 @@ constexpr int kReportDefinitionFile = 1;  // file number of the open ".RD"
 // 72). A file that is not there is created empty, as the file services do.
 void open_report_definition_file(framework::Program& p, const std::string& report);
 void close_report_definition(framework::Program& p);
-// Record 2 and records 3-14 into `r` (name is not stored). On a corruption
-// stop `r` is left as it was.
+// Record 2 and records 3-14 into `r` (name is not stored); a system name
+// that is neither empty nor a valid name is the corruption stop. On a corruption stop `r`
+// is left as it was.
 void read_report_definition(framework::Program& p, Report& r);
 // A field record in use, inside the file and below its highest record.
 FieldRecord read_field_record(framework::Program& p, int record);

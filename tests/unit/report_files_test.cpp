@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "definitions/definition_file.h"
 #include "framework/allocator.h"
 #include "framework/frame.h"
 #include "framework/program.h"
@@ -595,25 +596,91 @@ const char* const kSystemDump =
     "DINVOICE\\x00\\x00\\x00CUSTNO\n";
 
 TEST_F(ReportFilesTest, OpensTheSystemAndReadsItsHeader) {
-  std::string description = "unchanged";
-  EXPECT_FALSE(painter::read_system_description(p, "NOSYS", description));
-  EXPECT_EQ(description, "unchanged");
-  EXPECT_EQ(tm.sound.beeps, 0);  // a missing system shows nothing
-  EXPECT_TRUE(rows.seen.empty());
-
   make_keyed("SALES.SY", 110, kSystemDump);
+  std::string description;
   EXPECT_TRUE(painter::read_system_description(p, "SALES", description));
   EXPECT_EQ(description, "Sales test system");
   EXPECT_TRUE(painter::open_system(p, "SALES", description));
   painter::close_system(p);
+  EXPECT_EQ(tm.sound.beeps, 0);
 }
 
-TEST_F(ReportFilesTest, ASystemWithoutItsHeaderEntryShowsTheKeyedFileError) {
+// A system that cannot be used is a message with the engine status of the
+// failed open or read, not the fatal stop, so that the flow can go back
+// before any work is done; nothing is created and the channel is closed.
+TEST_F(ReportFilesTest, ASystemThatCannotBeOpenedIsAMessageWithItsStatus) {
   make_keyed("NOHEAD.SY", 110, "DAREA\\x00\\x00\\x00\\x00\\x00\\x00ZONE\n");
-  std::string description;
+  write("PLAIN.SY", "not a keyed file");
+  const struct {
+    const char* system;
+    int status;
+    const char* row24;
+    const char* row25;
+  } cases[] = {
+      {"NOSYS", 24, "ISAM ERROR - Error in opening file", "System definition not found"},
+      {"PLAIN", 5, "ISAM ERROR - File specified is not a Varnok index file", "System definition cannot be read"},
+      {"NOHEAD", 2, "ISAM ERROR - Corrupt header record", "System definition cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    std::string description = "unchanged";
+    EXPECT_EQ(definitions::try_open_system(p, c.system, description), c.status);
+    EXPECT_TRUE(tm.engine.open_channels().empty());
+
+    const int beeps = tm.sound.beeps;
+    EXPECT_FALSE(painter::read_system_description(p, c.system, description));
+    EXPECT_EQ(description, "unchanged");
+    EXPECT_EQ(trimmed(tm.row(24)), c.row24);
+    EXPECT_EQ(trimmed(tm.row(25)), c.row25);
+    EXPECT_EQ(tm.sound.beeps, beeps + 1);
+    EXPECT_FALSE(rows.showed("Press E to end program"));
+    EXPECT_TRUE(tm.engine.open_channels().empty());
+  }
+  EXPECT_FALSE(fs::exists("DEF/NOSYS.SY"));
+  EXPECT_EQ(file("PLAIN.SY"), "not a keyed file");
+}
+
+// The name rule for every name that comes out of a definition file and
+// into a file name.
+TEST_F(ReportFilesTest, OnlyValidNamesPassTheNameCheck) {
+  for (const char* good : {"A", "DEMO", "DEMO1234", "9"}) EXPECT_TRUE(definitions::valid_name(good)) << good;
+  for (const char* bad : {"", "DEMO12345", "demo", "Demo", "DE MO", "DEMO.SY", "../../EVIL", "..\\EVIL", "A/B",
+                          "C:DEMO", "A$", "A-B"})
+    EXPECT_FALSE(definitions::valid_name(bad)) << bad;
+
+  EXPECT_EQ(definitions::checked_name(p, "DEMO", "PROGRAM DEFINITIONS"), "DEMO");
+  rows.seen.clear();
   tm.keyboard.type("{Wait 1}E{Enter}");
-  EXPECT_THROW(painter::open_system(p, "NOHEAD", description), ProgramEnd);
-  EXPECT_TRUE(rows.showed("SEEK ADVICE BEFORE PROCEEDING"));
+  EXPECT_THROW(definitions::checked_name(p, "../../EVIL", "PROGRAM DEFINITIONS"), ProgramEnd);
+  EXPECT_TRUE(rows.showed("CORRUPTION of header record on file PROGRAM DEFINITIONS"));
+}
+
+// A system name in record 2 that could lead out of the definition directory
+// is the corruption stop of the report definition file, before anything is
+// opened by it; an empty one (a report without a system) reads.
+TEST_F(ReportFilesTest, ASystemNameThatIsNotAValidNameIsTheCorruptionStop) {
+  auto report_record = [](const std::string& system) {
+    return nul(26) + text(system, 10) + nul(25) + int16(0) + int16(80) + int16(0) + int16(0);
+  };
+  for (const char* bad : {"../../EVIL", "..\\EVIL", "demo", "DEMO.SY", "DE MO", "DEMO12345"}) {
+    SCOPED_TRACE(bad);
+    write_rd("BAD.RD", {-1, 14, 13, 999}, 14, {{2, report_record(bad)}});
+    painter::open_report_definition(p, "BAD");
+    Report r;
+    expect_corruption([&] { painter::read_report_definition(p, r); });
+    p.files.close_all();
+    EXPECT_EQ(r.system, "");  // the report was not changed
+    EXPECT_TRUE(tm.engine.open_channels().empty());
+  }
+  for (const char* good : {"DEMO1234", ""}) {
+    SCOPED_TRACE(good);
+    write_rd("GOOD.RD", {-1, 14, 13, 999}, 14, {{2, report_record(good)}});
+    painter::open_report_definition(p, "GOOD");
+    Report r;
+    painter::read_report_definition(p, r);
+    p.files.close_all();
+    EXPECT_EQ(r.system, good);
+  }
 }
 
 TEST_F(ReportFilesTest, FindsAFieldUnderTheFileGivenElseUnderTheFirstFile) {
