@@ -11,8 +11,8 @@
 #include "definitions/field_types.h"
 #include "definitions/keyed_channels.h"
 #include "definitions/report.h"
-#include "framework/frame.h"
 #include "framework/keyed_request.h"
+#include "framework/messages.h"
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
 
@@ -108,19 +108,37 @@ std::string system_field_key(const SystemField& f) {
   return b;
 }
 
-bool open_system(framework::Program& p, const std::string& system, std::string& description) {
+int try_open_system(framework::Program& p, const std::string& system, std::string& description) {
   const std::string name = definition_file(p, system, ".SY");
-  if (!platform::file_exists(name)) return false;
-  if (request_failed(p, open_channel(p, kSystemChannel, name))) return false;
+  int result = open_channel(p, kSystemChannel, name);
+  if (result != framework::kKeyedOk) return p.keyed.status();
   if (p.keyed.key_length < kSystemFieldEntryLength) report_corruption(p);
-  const int result = keyed_request(p, "SG", kSystemChannel);
-  if (engine_failure(p, result)) return false;
-  if (result != framework::kKeyedOk || p.keyed.key.empty() || p.keyed.key[0] != 'A') {
-    framework::keyed_error_display(p, platform::kStatusCorruptHeader);
-    return false;
+  result = keyed_request(p, "SG", kSystemChannel);
+  int status = platform::kStatusOk;
+  if (result == framework::kKeyedFailure) status = p.keyed.status();
+  else if (result != framework::kKeyedOk || p.keyed.key.empty() || p.keyed.key[0] != 'A')
+    status = platform::kStatusCorruptHeader;
+  if (status != platform::kStatusOk) {
+    close_system(p);
+    return status;
   }
   description = get_text(p.keyed.key, 1, kDescriptionWidth);
-  return true;
+  return platform::kStatusOk;
+}
+
+void leave_system_message(framework::Program& p, const std::string& system, int status) {
+  p.messages.line1 = std::string("ISAM ERROR - ") + framework::engine_status_text(status);
+  p.messages.line2 = platform::file_exists(definition_file(p, system, ".SY")) ? "System definition cannot be read"
+                                                                              : "System definition not found";
+  p.messages.timed = p.messages.silent = false;
+}
+
+bool open_system(framework::Program& p, const std::string& system, std::string& description) {
+  const int status = try_open_system(p, system, description);
+  if (status == platform::kStatusOk) return true;
+  leave_system_message(p, system, status);
+  framework::show_message(p);
+  return false;
 }
 
 void close_system(framework::Program& p) {

@@ -1,7 +1,8 @@
 // The system definition ".SY" as the stages read it: the header entry "A"
 // and the field entries "C" (57-byte keys) with their range checks, the
 // field look-ups by name, and the reserved-word file "RESERVED.". A bad
-// field entry is the corruption stop.
+// field entry is the corruption stop; a system that cannot be opened is a
+// message, so that the caller can go back before any work is done.
 #pragma once
 
 #include <string>
@@ -34,12 +35,26 @@ bool system_field_valid(const SystemField& f);
 // The "D" cross-reference key of a field entry: "D" + file + name.
 std::string system_cross_reference_key(const SystemField& f);
 
-// Opens the system's ".SY" on kSystemChannel and reads its header entry:
-// false when the file is missing (no message), or after the keyed-file error
-// display when its first entry is not "A".
+// Opens the system's ".SY" on kSystemChannel and reads its header entry
+// into `description`. Returns 0, or the engine status that makes the system
+// unusable, with the channel closed and nothing shown: the status of the
+// failed open (24 when there is no such file, 5 for a file that is not a
+// keyed file, 27 while it is locked) or of the failed read, or 2 when the
+// first entry is not the header entry "A". A key length below 57 is the
+// corruption stop.
+int try_open_system(framework::Program& p, const std::string& system, std::string& description);
+// Leaves the message of a system that cannot be used waiting in the message
+// area, for the next show_message(p): "ISAM ERROR - " and the text of
+// `status` on row 24, as the keyed-file error display writes it, and on row
+// 25 "System definition not found" when there is no such ".SY", else
+// "System definition cannot be read".
+void leave_system_message(framework::Program& p, const std::string& system, int status);
+// try_open_system; on a failure its message is shown (no fatal stop) and
+// the result is false.
 bool open_system(framework::Program& p, const std::string& system, std::string& description);
 void close_system(framework::Program& p);
-// Opens, reads the description, closes. False when it cannot.
+// Opens, reads the description, closes. False, after the message of
+// open_system, when it cannot; `description` is then unchanged.
 bool read_system_description(framework::Program& p, const std::string& system, std::string& description);
 
 // Finds field `name` (under `file` when not empty, retrying without it).

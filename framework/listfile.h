@@ -72,8 +72,10 @@ void LISTFILE(Program& p, int top, int left, int bottom, int right, std::string&
 
 // The file lists. Result: the chosen file's name without extension, or empty
 // when the user abandons or no file matches `directory` + `pattern` (then
-// nothing is drawn). `directory` is a prefix of the pattern and of the
-// described files; `channel` is used to read the descriptions.
+// nothing is drawn). `directory` (the definition directory, or empty) is put
+// before `pattern`, which holds no folder of its own ("*.RL"), and before
+// the names of the described files; `channel` is used to read the
+// descriptions.
 void LISTSY(Program& p, int top, int left, int bottom, int right, const std::string& directory,
             const std::string& pattern, std::string& result, int channel);
 void LISTRP(Program& p, int top, int left, int bottom, int right, const std::string& directory,

@@ -176,6 +176,9 @@ std::string failed_start_message(int error) {
 
 void main_menu(Program& p) {
   prepare_main_menu(p);
+  // Why the program could not go on, left waiting when it ended: the menu
+  // screen has just replaced its screen.
+  if (!p.messages.line1.empty() || !p.messages.line2.empty()) show_message(p);
   int current = 1;
   if (p.failed_start.error != 0) {
     for (int i = 0; i < kMenuOptionCount; ++i)

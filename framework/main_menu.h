@@ -61,8 +61,9 @@ void write_end_session_file();
 // The main menu: prepare, then loop until an option ends the run. Entered at
 // the end of the exit path of a program whose ProgramTraits::after_exit it
 // is, after every file is closed.
-// When Program::failed_start names a program, the bar starts on its option
-// and the menu first shows failed_start_message.
+// A message left waiting in the message area (the texts set, not shown) is
+// shown once the menu is drawn. When Program::failed_start names a program,
+// the bar starts on its option and the menu then shows failed_start_message.
 [[noreturn]] void main_menu(Program& p);
 
 }  // namespace framework

@@ -48,10 +48,13 @@ struct Editor {
 };
 
 // The painter's layout editor: runs the key loop until a save-and-exit or
-// quit ends the edit (Editor::done). On entry it opens the report definition
-// file (unless it is open) and, when the report has a system, the system file
-// with its description; a new report (not `existed`) whose line 1 is blank
-// gets the header section line; the cursor goes to line 2, column 1.
+// quit ends the edit (Editor::done). On entry it opens, when the report has a
+// system, the system file with its description, and the report definition
+// file (unless it is open); a new report (not `existed`) whose line 1 is
+// blank gets the header section line; the cursor goes to line 2, column 1.
+// A system that cannot be opened ends the edit at once as a quit does
+// (done, report put back), with its message left waiting in the message
+// area for the entry screen.
 void run_editor(Editor& e);
 
 // Field definition dialog (commands F and C).

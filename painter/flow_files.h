@@ -1,7 +1,8 @@
 // The report-file housekeeping of the painter's outer flow: the file names of
 // a report by extension, deleting a whole report, putting a report back as it
 // was before its edit, and the small prompt helpers the entry screen and the
-// save command share. Used by report_flow.cpp and flow_save.cpp only.
+// save command share. Used by the outer flow (report_flow.cpp, flow_save.cpp)
+// and by the editor's start, which puts a report back when it cannot begin.
 #pragma once
 
 #include <string>

@@ -77,8 +77,7 @@ std::optional<std::string> ask_save_name(Editor& e, bool exit) {
     std::string typed = flow::trimmed(res.text);
     if (typed.empty() || res.list) {
       std::string chosen;
-      const std::string& dir = p.config.definition_directory;
-      framework::LISTRP(p, 7, 31, 23, 71, dir, dir + "*.RL", chosen, flow::kListFileNumber);
+      framework::LISTRP(p, 7, 31, 23, 71, p.config.definition_directory, "*.RL", chosen, flow::kListFileNumber);
       if (chosen.empty()) continue;
       typed = chosen;
     }

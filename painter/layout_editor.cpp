@@ -9,6 +9,7 @@
 #include "framework/key_table.h"
 #include "painter/command_table.h"
 #include "painter/editor.h"
+#include "painter/flow_files.h"
 #include "painter/report_files.h"
 
 namespace painter {
@@ -203,19 +204,29 @@ void dispatch(Editor& e, const std::string& key) {
   if (!put_placeholder(e, code)) command_key(e, code);
 }
 
-// The editor's start: the report definition file is opened (a new report's
-// is created), and the system file when the report has a system, with its
-// description read; a new report gets its header section line, the
+// The editor's start: the system file is opened when the report has a
+// system, with its description read, then the report definition file (a
+// new report's is created); a new report gets its header section line, the
 // last-line count is at least 1, the cursor goes to line 2, column 1 of pane
-// 1 with line 1 at the top, and the viewport is drawn.
-void start_editing(Editor& e) {
+// 1 with line 1 at the top, and the viewport is drawn. A system that cannot
+// be opened ends the edit here, before anything is written or drawn: the
+// report is put back as it was when its edit began, the message is left
+// waiting for the entry screen, and the result is false.
+bool start_editing(Editor& e) {
   Report& r = e.report;
   framework::Program& p = e.p;
-  if (!p.files.is_open(kReportDefinitionFile)) open_report_definition(p, r.name);
   if (!r.system.empty()) {
     std::string description;
-    if (open_system(p, r.system, description)) r.system_description = description;
+    if (const int status = definitions::try_open_system(p, r.system, description)) {
+      definitions::leave_system_message(p, r.system, status);
+      p.close_all_files();
+      flow::undo_edit(p, r.name, e.existed);
+      e.done = true;
+      return false;
+    }
+    r.system_description = description;
   }
+  if (!p.files.is_open(kReportDefinitionFile)) open_report_definition(p, r.name);
   const std::string& tag = e.p.key_definitions.item(kSectionTag);
   if (!e.existed && r.line_blank(1)) {
     r.lines[1].replace(0, std::string::npos, tag.substr(0, 1) + "HEADER");
@@ -225,6 +236,7 @@ void start_editing(Editor& e) {
   e.rebuild_panes();
   e.home();
   e.repaint();
+  return true;
 }
 
 }  // namespace
@@ -235,7 +247,7 @@ void run_editor(Editor& e) {
   // key waits nor in the prompts it asks.
   e.p.editor.clock_row = 0;
   e.p.editor.clock_col = 0;
-  start_editing(e);
+  if (!start_editing(e)) return;
   while (!e.done) {
     keep_in_view(e);
     raise_last_line(e.report);

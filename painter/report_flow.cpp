@@ -41,6 +41,8 @@ constexpr Label kLabels[] = {{kNameRow, "Report Name  :"},
                              {kSystemRow, "System Name  :"},
                              {kSystemDescriptionRow, "Description  :"}};
 
+// The entry screen; a message left waiting for it (an edit that could not
+// start) is shown on its message lines once it is drawn.
 void draw_entry_screen(Program& p) {
   framework::page_heading(p, "REPORT LAYOUTS");
   p.screen.DRAWBOX(7, 18, 15, 63);
@@ -48,6 +50,7 @@ void draw_entry_screen(Program& p) {
     p.screen.locate(l.row, 20);
     p.screen.PRT(l.text);
   }
+  if (!p.messages.line1.empty() || !p.messages.line2.empty()) framework::show_message(p);
 }
 
 // One prompt of the entry screen with its help line and, when asked for, the
@@ -91,10 +94,28 @@ bool deletion_question(Program& p, const std::string& report) {
   return true;
 }
 
+// The reserved-word file, opened at the start and again after a print-out.
+// Without it the painter leaves for where it goes after its end; the main
+// menu draws a whole screen, so the message is left waiting for its message
+// lines rather than shown on a screen about to go.
+void open_reserved_words_or_leave(Program& p) {
+  if (open_reserved_words(p)) return;
+  const std::string message = "Unable to open the reserved word file";
+  if (p.after_exit) {
+    p.messages.line1 = message;
+    p.messages.line2.clear();
+  } else {
+    framework::show_message(p, message, "");
+  }
+  framework::exit_path(p);
+}
+
 enum class Step { Again, Back, Done };
 
 // The system name prompt with its list, until an existing system is given;
-// its description is then read and shown. Back on Escape.
+// its description is then read and shown. A name that is not a valid name,
+// or names no ".SY", is "System definition not found"; a ".SY" that cannot
+// be read shows why, with the engine status. Back on Escape.
 Step system_prompt(Program& p, Report& r, const std::string& help) {
   std::string system = r.system;
   for (;;) {
@@ -103,8 +124,7 @@ Step system_prompt(Program& p, Report& r, const std::string& help) {
     system = flow::trimmed(res.text);
     if (system.empty() || res.list) {
       std::string chosen;
-      const std::string& dir = p.config.definition_directory;
-      framework::LISTSY(p, 11, 35, 23, 73, dir, dir + "*.SY", chosen, flow::kListChannel);
+      framework::LISTSY(p, 11, 35, 23, 73, p.config.definition_directory, "*.SY", chosen, flow::kListChannel);
       if (chosen.empty()) {
         system = r.system;
         continue;
@@ -113,10 +133,11 @@ Step system_prompt(Program& p, Report& r, const std::string& help) {
       show_value(p, kSystemRow, framework::kFieldCapsDigits, kNameWidth, system);
     }
     std::string description;
-    if (!report_file_exists(p, system, ".SY") || !read_system_description(p, system, description)) {
+    if (!definitions::valid_name(system) || !report_file_exists(p, system, ".SY")) {
       framework::show_message(p, "System definition not found", "");
       continue;
     }
+    if (!read_system_description(p, system, description)) continue;
     r.system = system;
     r.system_description = description;
     show_value(p, kSystemDescriptionRow, framework::kFieldText, kDescriptionWidth, description);
@@ -206,15 +227,12 @@ bool existing_report(Program& p, Report& r, std::string& name) {
     return false;
   }
   if (*reply == 'P') {
-    read_system_description(p, r.system, r.system_description);
+    if (!r.system.empty()) read_system_description(p, r.system, r.system_description);
     read_layout(p, r);
     open_report_definition(p, r.name);
     print_definition(p, r);
     p.close_all_files();
-    if (!open_reserved_words(p)) {
-      framework::show_message(p, "Unable to open the reserved word file", "");
-      framework::exit_path(p);
-    }
+    open_reserved_words_or_leave(p);
     name.clear();
     return true;
   }
@@ -227,8 +245,14 @@ bool existing_report(Program& p, Report& r, std::string& name) {
       return false;
     }
     if (*change == 'N') {
-      std::string description;
-      if (read_system_description(p, r.system, description)) r.system_description = description;
+      // A system that cannot be read ends the amendment before it starts,
+      // with its message, back at the report name.
+      std::string description = r.system_description;
+      if (!r.system.empty() && !read_system_description(p, r.system, description)) {
+        delete_backups(p, r.name);
+        return false;
+      }
+      r.system_description = description;
       show_value(p, kSystemDescriptionRow, framework::kFieldText, kDescriptionWidth, r.system_description);
       break;
     }
@@ -259,10 +283,7 @@ bool new_report(Program& p, Report& r, std::string& name) {
 }  // namespace
 
 void run_painter(Program& p) {
-  if (!open_reserved_words(p)) {
-    framework::show_message(p, "Unable to open the reserved word file", "");
-    framework::exit_path(p);
-  }
+  open_reserved_words_or_leave(p);
   std::string name;
   bool redraw = true;
   for (;;) {
@@ -275,8 +296,7 @@ void run_painter(Program& p) {
     std::string typed = flow::trimmed(res.text);
     if (typed.empty() || res.list) {
       std::string chosen;
-      const std::string& dir = p.config.definition_directory;
-      framework::LISTRP(p, 7, 35, 23, 73, dir, dir + "*.RL", chosen, flow::kListFileNumber);
+      framework::LISTRP(p, 7, 35, 23, 73, p.config.definition_directory, "*.RL", chosen, flow::kListFileNumber);
       if (chosen.empty()) continue;  // the previous name comes back
       typed = chosen;
     }

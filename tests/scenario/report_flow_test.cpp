@@ -2,6 +2,7 @@
 // named report can stand, creating and amending with the system association,
 // deleting, and the file housekeeping of save, save under another name, quit
 // and an edit that ends abnormally, checked on the bytes of the report files.
+#include "framework/main_menu.h"
 #include "framework/questions.h"
 #include "tests/scenario/report_flow_fixture.h"
 
@@ -52,10 +53,16 @@ TEST_F(ReportFlow, EntryScreenThenEscapeLeaves) {
   EXPECT_EQ(run(), End::Exit);
 }
 
-TEST_F(ReportFlow, MissingReservedWordFileLeavesAtOnce) {
+// Without the reserved words the painter goes straight back to the main
+// menu, and the menu's screen still says why.
+TEST_F(ReportFlow, MissingReservedWordFileIsShownOnTheMainMenu) {
   ASSERT_TRUE(platform::delete_file("RESERVED."));
+  p.after_exit = framework::main_menu;
+  then([&] {
+    EXPECT_NE(tm.row(14).find("E. Report Definition"), std::string::npos) << tm.dump();
+    EXPECT_EQ(trimmed(tm.row(24)), "Unable to open the reserved word file") << tm.dump();
+  }, "X");  // End Session
   EXPECT_EQ(run(), End::Exit);
-  EXPECT_TRUE(message_shown("Unable to open the reserved word file")) << tm.dump();
 }
 
 TEST_F(ReportFlow, ListKeyPicksAReport) {
@@ -344,6 +351,162 @@ TEST_F(ReportFlow, PrintReturnsToTheStartWithAnEmptyName) {
   }, "{Esc}");
   EXPECT_EQ(run(), End::Exit);
   EXPECT_FALSE(exists("CUSTLIST.brl"));
+}
+
+// --- Definition directory, names read from files, the system of a report --
+
+// The demo report and system moved into the folder `folder` (written with
+// "/" here, as a DOS path with "\\" in the configuration), which becomes
+// the definition directory.
+void use_definition_directory(framework::Program& p, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  for (const char* file : {"CUSTLIST.RL", "CUSTLIST.RD", "DEMO.SY"})
+    std::filesystem::rename(file, folder + "/" + file);
+  std::string dos = folder;
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  p.config.definition_directory = dos + "\\";
+}
+
+// The report list, the system list and the list of the save prompt show
+// the files of the definition directory, with their descriptions.
+TEST_F(ReportFlow, EveryListShowsTheDefinitionDirectory) {
+  use_definition_directory(p, "DEFS");
+  bool saved = false;
+  then("{F2}");
+  then([&] {
+    EXPECT_EQ(tm.video.at(7, 35).ch, 0xC9) << tm.dump();  // the report list
+    EXPECT_EQ(text_at(8, 37, 23), "CUSTLIST  Customer list") << tm.dump();
+  }, "{Enter}");
+  then([&] { EXPECT_EQ(text_at(8, 36, 8), "CUSTLIST") << tm.dump(); }, "R{Enter}{Esc}");  // chosen, then Re-enter
+  ASSERT_EQ(run(), End::Exit);
+
+  then("NEWREP{Enter}Weekly sales{Enter}{F2}");
+  then([&] {
+    EXPECT_EQ(tm.video.at(11, 35).ch, 0xC9) << tm.dump();  // the system list
+    EXPECT_EQ(text_at(12, 37, 30), "DEMO      Demo Sales and Stock") << tm.dump();
+  }, "{Enter}");
+  then([&] {
+    EXPECT_EQ(text_at(12, 36, 4), "DEMO") << tm.dump();
+    EXPECT_EQ(text_at(14, 36, 20), "Demo Sales and Stock");
+  }, "Y{Enter}");
+  then("HELLO{Ctrl+E}{F2}");
+  then([&] {
+    EXPECT_EQ(tm.video.at(7, 31).ch, 0xC9) << tm.dump();  // the save prompt's report list
+    EXPECT_EQ(text_at(8, 33, 23), "CUSTLIST  Customer list") << tm.dump();
+  }, "{Esc}");
+  then([&] { EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << tm.dump(); }, "{Enter}");
+  then([&] { saved = true; }, "{Esc}");
+  EXPECT_EQ(run(), End::Exit);
+  EXPECT_TRUE(saved) << tm.dump();
+  EXPECT_TRUE(exists("DEFS/NEWREP.RL"));
+  EXPECT_TRUE(exists("DEFS/NEWREP.RD"));
+}
+
+// Record 2 of a report naming the system "../../EVIL": the name would lead
+// two folders above the definition directory, to a ".SY" there. The
+// report is refused as a damaged report definition file, and nothing
+// outside the definition directory is opened, changed or created.
+TEST_F(ReportFlow, ASystemNameLeadingOutOfTheDefinitionDirectoryIsRefused) {
+  use_definition_directory(p, "DISK/DEFS");
+  std::filesystem::copy_file("DISK/DEFS/DEMO.SY", "EVIL.SY");  // a system two folders above
+  std::string rd = file_bytes("DISK/DEFS/CUSTLIST.RD");
+  rd.replace(kRecord + 26, 10, nul_padded("../../EVIL", 10));
+  ASSERT_TRUE(platform::write_whole_file("DISK/DEFS/EVIL.RD", rd));
+  std::filesystem::copy_file("DISK/DEFS/CUSTLIST.RL", "DISK/DEFS/EVIL.RL");
+  const std::string evil = file_bytes("EVIL.SY");
+  const auto folder = [](const char* path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      const std::string name = entry.path().filename();
+      if (!name.starts_with("RESERVED")) names.push_back(name);  // the reserved words' own files
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> above = folder(".");
+
+  then("EVIL{Enter}");
+  then([&] {
+    EXPECT_NE(tm.row(24).find("Press E to end program"), std::string::npos) << tm.dump();
+    for (const platform::OpenChannel& c : tm.engine.open_channels())
+      EXPECT_EQ(c.path.find("EVIL"), std::string::npos) << c.path;
+  }, "E{Enter}");
+  EXPECT_EQ(run(), End::Exit);
+  EXPECT_TRUE(message_shown("CORRUPTION of header record on file FIELD DEFINITIONS")) << tm.dump();
+  EXPECT_EQ(file_bytes("EVIL.SY"), evil);
+  EXPECT_EQ(folder("."), above);
+}
+
+// Amending a report whose system file is missing stops before any work:
+// the message gives the status of the failed open, the flow is back at the
+// report name, and the report is as it was, without backups.
+TEST_F(ReportFlow, AmendingAReportWhoseSystemIsMissingGoesBackAtOnce) {
+  const Snapshot before = Snapshot::of("CUSTLIST");
+  ASSERT_TRUE(platform::delete_file("DEMO.SY"));
+  then(kAmendCustlist);
+  then([&] {
+    EXPECT_EQ(tm.video.cursor_row, 8) << "back at the report name" << tm.dump();
+    EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS");
+  }, "{Esc}");
+  EXPECT_EQ(run(), End::Exit);
+  EXPECT_TRUE(message_shown("ISAM ERROR - Error in opening file")) << tm.dump();
+  EXPECT_TRUE(message_shown("System definition not found"));
+  EXPECT_FALSE(message_shown("Press E to end program"));
+  expect_unchanged("CUSTLIST", before);
+}
+
+// The system goes missing after it was checked, as the editor starts: for
+// an amendment, a new report and the start after a save-and-continue. The
+// edit ends before a key is read, as a quit would, and the entry screen
+// shows why.
+TEST_F(ReportFlow, ASystemMissingWhenTheEditorStartsEndsTheEditWithTheMessage) {
+  const Snapshot custlist = Snapshot::of("CUSTLIST");
+  const struct {
+    const char* what;
+    const char* to_question;  // up to the answer that starts the editor
+    const char* start;
+    const char* report;
+    const char* line2;  // line 2 of the report's layout afterwards; nullptr: no report
+  } cases[] = {
+      {"amend", "CUSTLIST{Enter}A{Enter}Y{Enter}{Enter}{Enter}", "Y{Enter}", "CUSTLIST", nullptr},
+      {"new report", "NEWREP{Enter}Weekly sales{Enter}{Enter}", "Y{Enter}", "NEWREP", nullptr},
+      {"save and continue", "NEWREP{Enter}Weekly sales{Enter}{Enter}Y{Enter}FIRST", "{Ctrl+S}{Enter}", "NEWREP",
+       "FIRST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(std::filesystem::copy_file("DEMO.SY", "DEMO.KEEP"));
+    bool back = false;
+    then(c.to_question);
+    then([&] { ASSERT_TRUE(platform::delete_file("DEMO.SY")); }, c.start);
+    then([&] {
+      back = true;
+      EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << tm.dump();
+      EXPECT_EQ(tm.video.cursor_row, 8);
+    }, "{Esc}");
+    EXPECT_EQ(run(), End::Exit);
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(message_shown("ISAM ERROR - Error in opening file")) << tm.dump();
+    EXPECT_TRUE(message_shown("System definition not found"));
+    EXPECT_FALSE(message_shown("Press E to end program"));
+    const std::string report = c.report;
+    if (report == "CUSTLIST") {
+      expect_unchanged(report, custlist);
+    } else if (!c.line2) {
+      EXPECT_FALSE(exists(report + ".RD"));
+      EXPECT_FALSE(exists(report + ".RL"));
+    } else {
+      // As the save left it.
+      EXPECT_EQ(file_bytes(report + ".RL").substr(134, 5), c.line2);
+      EXPECT_FALSE(exists(report + ".brl"));
+      EXPECT_FALSE(exists(report + ".brd"));
+    }
+    std::filesystem::rename("DEMO.KEEP", "DEMO.SY");
+    clock.message_rows.clear();
+    platform::delete_file("NEWREP.RL");
+    platform::delete_file("NEWREP.RD");
+  }
 }
 
 }  // namespace
