@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -86,6 +87,7 @@ Verdict consult(FileCall call, Paths paths) {
     }
     if (decided) continue;
     decided = true;
+    if (f.signal != 0) ::raise(f.signal);
     if (call == FileCall::Write && f.short_write >= 0 && !a.shortened) {
       verdict.short_write = f.short_write;
       a.shortened = true;

@@ -31,6 +31,9 @@ struct FileFault {
   // opened on, for read, write, fsync and close; either name of a rename).
   // Empty: every call of the kind.
   std::string path_contains;
+  // Nonzero: the striking call raises this signal before it is made, as a
+  // crash (SIGKILL) at that point would end the program.
+  int signal = 0;
 };
 
 // Adds a fault; several armed faults count and strike independently. A fault
