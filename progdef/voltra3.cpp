@@ -1,0 +1,29 @@
+// VOLTRA3's body: the start from the chain area (or from the shell), then
+// the four screens in their order. Kept apart from the rest of the stage so
+// that a single screen links without the other three.
+#include "framework/questions.h"
+#include "progdef/stage.h"
+
+namespace progdef {
+
+void run_voltra3(framework::Program& p, const std::vector<std::string>& arguments) {
+  // Values handed over by a stage program win over the command line.
+  if (p.chain.stage_values.empty()) {
+    bool started = false;
+    if (arguments.empty()) {
+      framework::show_message(p, "Name the program definition: VOLTRA3 PROGRAM [STAGE]", "");
+    } else {
+      started = start_from_shell(p, arguments[0], arguments.size() > 1 ? arguments[1] : std::string());
+    }
+    if (!started) {
+      // Nothing was handed over, so there is no stage to go back to.
+      p.after_exit = nullptr;
+      framework::fatal_stop(p);
+    }
+  }
+  Stage s(p);
+  load_stage(s);
+  run_stage(s, Screens{report_formats, report_loops, sub_totals, ranges});
+}
+
+}  // namespace progdef
