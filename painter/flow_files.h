@@ -1,8 +1,9 @@
 // The report-file housekeeping of the painter's outer flow: the file names of
 // a report by extension, deleting a whole report, putting a report back as it
-// was before its edit, and the small prompt helpers the entry screen and the
-// save command share. Used by the outer flow (report_flow.cpp, flow_save.cpp)
-// and by the editor's start, which puts a report back when it cannot begin.
+// was before its edit, the edit locks of reports, and the small prompt
+// helpers the entry screen and the save command share. Used by the outer
+// flow (report_flow.cpp, flow_save.cpp) and by the editor's start, which
+// puts a report back when it cannot begin.
 #pragma once
 
 #include <string>
@@ -23,10 +24,25 @@ constexpr int kListChannel = 3;
 void delete_report_file(framework::Program& p, const std::string& report, const std::string& ext);
 // Deletes the report's ".rl", ".rd" and ".rv".
 void delete_report(framework::Program& p, const std::string& report);
-// Puts the report under `report` back as it stood when its edit began: the
-// backups renamed over the originals for a report that existed, its ".rl"
-// and ".rd" deleted for a report that did not.
+// Puts the report under `report` back as it stood when its edit began (or
+// at its last save-and-continue), from the edit's journal: the backups
+// renamed over the originals for a report that existed, its ".rl" and ".rd"
+// deleted for a report that did not. The journal on the disk decides;
+// `existed` is what the caller knows and changes nothing.
 void undo_edit(framework::Program& p, const std::string& report, bool existed);
+
+// The edit lock of a report: a program works on a report (amends, prints,
+// deletes it, or saves over it) only while it holds the report's lock, the
+// lock file ".NAME.lock" in the definition directory. True when this
+// program holds it or has taken it now; false when another program holds
+// it. A lock that cannot be taken for any other reason (a folder this
+// program may not write to) lets the program go on without one.
+bool lock_report(framework::Program& p, const std::string& report);
+void unlock_report(framework::Program& p, const std::string& report);
+// Gives up every report lock of `p`.
+void unlock_reports(framework::Program& p);
+// What a report held by another program is refused with.
+constexpr const char* kReportLocked = "Report is being edited in another program";
 // The text of a name prompt without the blanks the field editor leaves.
 std::string trimmed(const std::string& text);
 

@@ -1,18 +1,27 @@
 // The editor's save, save-and-exit and quit commands, and the report-file
 // housekeeping around them: saving under another name leaves the report under
-// its old name as it was before the edit, quitting brings the backups back.
-// Copies and renames are in-process; a failed delete or rename is passed over.
+// its old name as it was before the edit, quitting brings the backups back,
+// and a report is worked on only under its edit lock. Copies and renames are
+// in-process; a failed delete or rename is passed over.
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/field_editor.h"
+#include "framework/frame.h"
 #include "framework/listfile.h"
 #include "framework/program.h"
+#include "framework/messages.h"
 #include "framework/questions.h"
+#include "framework/run_error.h"
 #include "painter/editor.h"
 #include "painter/flow_files.h"
 #include "painter/report_files.h"
 #include "platform/dos_files.h"
+#include "platform/file_errors.h"
+#include "platform/file_lock.h"
 
 namespace painter {
 
@@ -26,13 +35,46 @@ void delete_report(framework::Program& p, const std::string& report) {
   for (const char* ext : {".rl", ".rd", ".rv"}) delete_report_file(p, report, ext);
 }
 
-void undo_edit(framework::Program& p, const std::string& report, bool existed) {
-  if (existed) {
-    restore_backups(p, report);
-  } else {
-    delete_report_file(p, report, ".rl");
-    delete_report_file(p, report, ".rd");
+void undo_edit(framework::Program& p, const std::string& report, bool) { recover_edit(p, report); }
+
+namespace {
+
+// The report locks each program holds, by lock file.
+std::map<std::pair<const framework::Program*, std::string>, platform::FileLock>& held_locks() {
+  static std::map<std::pair<const framework::Program*, std::string>, platform::FileLock> locks;
+  return locks;
+}
+
+std::string lock_file(const framework::Program& p, const std::string& report) {
+  return p.config.definition_directory + "." + report + ".lock";
+}
+
+}  // namespace
+
+bool lock_report(framework::Program& p, const std::string& report) {
+  const auto key = std::make_pair(&p, lock_file(p, report));
+  auto& locks = held_locks();
+  if (locks.count(key)) return true;
+  platform::FileLock lock;
+  switch (lock.take(key.second)) {
+    case platform::LockResult::Locked:
+      locks.emplace(key, std::move(lock));
+      return true;
+    case platform::LockResult::Busy:
+      return false;
+    case platform::LockResult::Failed:
+      return true;
   }
+  return true;
+}
+
+void unlock_report(framework::Program& p, const std::string& report) {
+  held_locks().erase(std::make_pair(&p, lock_file(p, report)));
+}
+
+void unlock_reports(framework::Program& p) {
+  auto& locks = held_locks();
+  for (auto it = locks.begin(); it != locks.end();) it = it->first.first == &p ? locks.erase(it) : std::next(it);
 }
 
 std::string trimmed(const std::string& text) {
@@ -52,6 +94,7 @@ constexpr int kCommandRow = 23;
 constexpr int kSaveNameColumn = 31;
 constexpr int kNameWidth = 8;
 constexpr int kQuitBlankColumns = 31;
+constexpr double kCopyLocation = 2240;
 
 void clear_rows(Program& p, int first, int last) {
   p.screen.COLNORMAL();
@@ -87,28 +130,52 @@ std::optional<std::string> ask_save_name(Editor& e, bool exit) {
           p, "Report " + name + " already exists. Do you wish to overwrite", "YYN", true);
       if (reply != 'Y') continue;
     }
+    if (!flow::lock_report(p, name)) {
+      framework::show_message(p, flow::kReportLocked, "");
+      continue;
+    }
     return name;
   }
 }
 
 // The edited report goes to `target`; the report under its old name is put
-// back as it stood before the edit.
+// back as it stood before the edit. The target has a journal of its own for
+// the copying, so that a crash leaves it as it was or as saved: its backups
+// when it is a whole report, else the mark of a new one (a half report
+// saved over comes back as no report). Its ".rv" follows the commit: a
+// crash between them leaves the older ".rv", which the generator's date
+// check does not take for the saved report's.
 void save_under_other_name(Editor& e, const std::string& target) {
   Program& p = e.p;
   const std::string old_name = e.report.name;
+  recover_edit(p, target);
+  start_edit_journal(p, target,
+                     platform::file_exists(definition_file(p, target, ".RL")) &&
+                         platform::file_exists(definition_file(p, target, ".RD")));
   // A new report's files are named in upper case, as the painter opens them.
-  platform::copy_file(definition_file(p, old_name, ".rl"), definition_file(p, target, ".RL"));
-  platform::copy_file(definition_file(p, old_name, ".rd"), definition_file(p, target, ".RD"));
+  for (const char* ext : {".rl", ".rd"}) {
+    int error = 0;
+    if (!platform::copy_file(definition_file(p, old_name, ext),
+                             definition_file(p, target, framework::upper_case(ext)), &error)) {
+      recover_edit(p, target);
+      throw framework::RuntimeError{platform::basic_file_error(error), kCopyLocation};
+    }
+  }
+  commit_edit(p, target);
   if (platform::file_exists(definition_file(p, old_name, ".rv")))
     platform::copy_file(definition_file(p, old_name, ".rv"), definition_file(p, target, ".RV"));
   else
     flow::delete_report_file(p, target, ".rv");  // the overwritten report's own, which no longer fits
   flow::undo_edit(p, old_name, e.existed);
+  flow::unlock_report(p, old_name);
   e.report.name = target;
 }
 
 }  // namespace
 
+// The save: the files are written, forced to the disk, and the journal's
+// removal commits them; save-and-continue then opens a fresh journal of the
+// saved report.
 void save_command(Editor& e, bool exit) {
   Program& p = e.p;
   std::optional<std::string> target = ask_save_name(e, exit);
@@ -122,13 +189,13 @@ void save_command(Editor& e, bool exit) {
   save_report_files(p, e.report);
   close_report_definition(p);
   if (*target != e.report.name) save_under_other_name(e, *target);
+  else commit_edit(p, e.report.name);
+  e.existed = true;
   if (exit) {
-    delete_backups(p, e.report.name);
     e.done = true;
     return;
   }
-  make_backups(p, e.report.name);
-  e.existed = true;
+  start_edit_journal(p, e.report.name, true);
   read_layout(p, e.report);
   e.done = true;  // the editor starts again on the saved report
   e.restart = true;

@@ -1,9 +1,9 @@
 // The painter's file operations: writing the report layout ".RL" and the
 // report definition ".RD" (allocation header, report record, placement table,
 // field records and their allocation), the save, adding system field
-// entries, and the report backups. The readers and the shared byte layouts
-// are in definitions/; the names the painter uses from there are brought in
-// here. Byte layouts are in docs/report-files.md.
+// entries, and the journal of an edit (the backups). The readers and the
+// shared byte layouts are in definitions/; the names the painter uses from
+// there are brought in here. Byte layouts are in docs/report-files.md.
 #pragma once
 
 #include <string>
@@ -68,11 +68,42 @@ void save_report_files(framework::Program& p, Report& r);
 // keyed-file error display) when the first add fails.
 bool add_system_field(framework::Program& p, const SystemField& f);
 
-// Backups, copied in-process: ".rl" -> ".brl", ".rd" -> ".brd". True when
-// both copies were made.
-bool make_backups(framework::Program& p, const std::string& report);
+// The journal of an edit. A report's files change in place while it is
+// edited, so the edit keeps on the disk what puts it back: the backups
+// ".brl" and ".brd" (copies of the ".rl" and ".rd" made when the edit began
+// or at its last save-and-continue) for a report that existed, the empty
+// mark ".bnr" for a new one. The edit is unfinished while ".brl" or ".bnr"
+// is there; the two never stand together. Removing it, after the saved files
+// are forced to the disk, is the commit of a save.
+
+// Backups, copied in process: ".rl" -> ".brl", then ".rd" -> ".brd". True
+// when both copies were made; else `error` holds the errno of the first
+// failure and what was made is left.
+bool make_backups(framework::Program& p, const std::string& report, int* error = nullptr);
+// The mark of a new report's edit; false (errno in `error`) when it cannot
+// be made.
+bool mark_new_report(framework::Program& p, const std::string& report, int* error = nullptr);
+// Opens the journal (backups for a report that `existed`, else the mark);
+// one that cannot be made is removed again and raises the run-time error of
+// the failed write.
+void start_edit_journal(framework::Program& p, const std::string& report, bool existed);
+// Removes the journal: ".brl" or the mark first, then ".brd", each removal
+// on the disk before the next.
 void delete_backups(framework::Program& p, const std::string& report);
-// Renames the backups over the originals (an original without a backup is kept).
+// The commit of a save: forces the report's ".RL" and ".RD" and their folder
+// to the disk, then removes the journal.
+void commit_edit(framework::Program& p, const std::string& report);
+// Renames each backup over its original in one step, ".brd" first and
+// ".brl" last (an original without a backup is kept; a missing one takes the
+// upper-case name), then removes the mark.
 void restore_backups(framework::Program& p, const std::string& report);
+
+enum class EditRecovery { None, Restored, Removed };
+// Puts back a report whose edit did not finish, from its journal: with a
+// ".brl", the backups are restored (Restored); with the mark, the report's
+// ".rl", ".rd" and the mark are deleted (Removed); a ".brd" alone, left by a
+// save that was committed, is deleted (None). Every step can be repeated, so
+// a recovery cut short is finished by the next one.
+EditRecovery recover_edit(framework::Program& p, const std::string& report);
 
 }  // namespace painter

@@ -110,6 +110,14 @@ void open_reserved_words_or_leave(Program& p) {
   framework::exit_path(p);
 }
 
+// What putting back an unfinished edit did, on the message lines.
+void show_recovery(Program& p, EditRecovery recovery) {
+  if (recovery == EditRecovery::Restored)
+    framework::show_message(p, "Report restored from the copy made before an unfinished edit", "", true);
+  else if (recovery == EditRecovery::Removed)
+    framework::show_message(p, "Unfinished new report removed", "", true);
+}
+
 enum class Step { Again, Back, Done };
 
 // The system name prompt with its list, until an existing system is given;
@@ -236,7 +244,7 @@ bool existing_report(Program& p, Report& r, std::string& name) {
     name.clear();
     return true;
   }
-  make_backups(p, r.name);
+  start_edit_journal(p, r.name, true);
   for (;;) {
     std::optional<char> change =
         framework::ask_choice(p, "Do you wish to change the Description/System Name?", "NNY", true);
@@ -275,6 +283,7 @@ bool new_report(Program& p, Report& r, std::string& name) {
   fresh.system = r.system;
   fresh.system_description = r.system_description;
   r = fresh;
+  start_edit_journal(p, r.name, false);
   edit_report(p, r, false);
   name.clear();
   return true;
@@ -303,6 +312,19 @@ void run_painter(Program& p) {
     name = typed;
     show_value(p, kNameRow, framework::kFieldCapsDigits, kNameWidth, name);
     clear_report_values(p);
+
+    // The report is this program's until the flow is back at its name:
+    // refused while another program works on it, and put back first when
+    // an edit of it never finished.
+    struct Hold {
+      Program& p;
+      ~Hold() { flow::unlock_reports(p); }
+    } hold{p};
+    if (!flow::lock_report(p, name)) {
+      framework::show_message(p, flow::kReportLocked, "");
+      continue;
+    }
+    show_recovery(p, recover_edit(p, name));
 
     Report r;
     r.name = name;

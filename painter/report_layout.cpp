@@ -1,7 +1,9 @@
 // The report layout file ".RL" (CR LF lines of exactly the line width), the
 // save of a report (placement order, last-line count, report record,
-// placement table, layout) and the report backups ".brl" / ".brd", copied in
-// process and renamed back over the originals when an edit is undone.
+// placement table, layout) and the journal of an edit: the backups ".brl" /
+// ".brd" (or the mark ".bnr" of a new report), copied in process, renamed
+// back over the originals when an edit is undone, and removed, once the
+// saved files are on the disk, as the commit of a save.
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -10,17 +12,21 @@
 #include "framework/run_error.h"
 #include "painter/report_files.h"
 #include "platform/dos_files.h"
+#include "platform/file_errors.h"
+#include "platform/file_sync.h"
 
 namespace painter {
 
 namespace {
 
-constexpr double kWriteLayoutLocation = 2220;
+constexpr double kWriteLayoutLocation = 2220, kJournalLocation = 2230;
 constexpr std::string_view kLineEnd = "\r\n";
 
 // The pairs of report file and backup extensions, as written when copying,
 // renaming and deleting.
 constexpr std::pair<const char*, const char*> kBackups[] = {{".rl", ".brl"}, {".rd", ".brd"}};
+// The empty file that marks the edit of a report that did not exist.
+constexpr const char* kNewReportMark = ".bnr";
 
 // The BASIC error number of a failed whole-file write.
 int write_error_number(int error) {
@@ -30,6 +36,11 @@ int write_error_number(int error) {
       e == std::errc::read_only_file_system)
     return framework::kPermissionDenied;
   return framework::kPathFileAccessError;
+}
+
+// A deletion that is on the disk before the next step.
+void remove_durably(const std::string& name) {
+  if (platform::delete_file(name)) platform::sync_folder_of(name);
 }
 
 std::string fitted(std::string_view line, int width) {
@@ -83,30 +94,72 @@ void save_report_files(framework::Program& p, Report& r) {
   write_report_definition(p, r);
 }
 
-bool make_backups(framework::Program& p, const std::string& report) {
+bool make_backups(framework::Program& p, const std::string& report, int* error) {
   bool made = true;
-  for (const auto& [ext, backup] : kBackups)
-    made = platform::copy_file(definition_file(p, report, ext), definition_file(p, report, backup)) && made;
+  int first_error = 0;
+  // ".brl" first: a ".brl" without its ".brd" is a copy made from files
+  // not yet changed, so putting it back changes nothing.
+  for (const auto& [ext, backup] : kBackups) {
+    int e = 0;
+    if (!platform::copy_file(definition_file(p, report, ext), definition_file(p, report, backup), &e)) {
+      if (made) first_error = e;
+      made = false;
+    }
+  }
+  if (error) *error = first_error;
   return made;
 }
 
+bool mark_new_report(framework::Program& p, const std::string& report, int* error) {
+  return platform::write_whole_file(definition_file(p, report, kNewReportMark), "", error);
+}
+
+void start_edit_journal(framework::Program& p, const std::string& report, bool existed) {
+  int error = 0;
+  if (existed ? make_backups(p, report, &error) : mark_new_report(p, report, &error)) return;
+  delete_backups(p, report);
+  throw framework::RuntimeError{platform::basic_file_error(error), kJournalLocation};
+}
+
 void delete_backups(framework::Program& p, const std::string& report) {
-  for (const auto& [ext, backup] : kBackups) platform::delete_file(definition_file(p, report, backup));
+  // ".brl" (or the mark) first: a ".brd" alone is what a finished edit left.
+  for (const char* ext : {".brl", kNewReportMark, ".brd"}) remove_durably(definition_file(p, report, ext));
+}
+
+void commit_edit(framework::Program& p, const std::string& report) {
+  for (const char* ext : {".RL", ".RD"}) {
+    const std::string name = definition_file(p, report, ext);
+    if (platform::file_exists(name)) platform::sync_file(name);
+  }
+  platform::sync_folder_of(definition_file(p, report, ".RD"));
+  delete_backups(p, report);
 }
 
 void restore_backups(framework::Program& p, const std::string& report) {
-  for (const auto& [ext, backup] : kBackups) {
+  // ".brl" last: until it is gone the edit counts as unfinished, and putting
+  // back again what is already back changes nothing.
+  for (const auto& [ext, backup] : {kBackups[1], kBackups[0]}) {
     const std::string backup_name = definition_file(p, report, backup);
     if (!platform::file_exists(backup_name)) continue;  // the original is all there is
-    const std::string original = definition_file(p, report, ext);
-    // The original keeps the name it has on the disk (as the painter opened
+    // The original keeps the name it has on the disk (as the painter opens
     // it, in upper case, when it is gone).
-    const std::string target = platform::file_exists(original)
-                                   ? platform::resolve_name(original).string()
-                                   : definition_file(p, report, framework::upper_case(ext));
-    platform::delete_file(original);
-    platform::rename_file(backup_name, target);
+    platform::rename_over(backup_name, definition_file(p, report, framework::upper_case(ext)));
   }
+  remove_durably(definition_file(p, report, kNewReportMark));
+}
+
+EditRecovery recover_edit(framework::Program& p, const std::string& report) {
+  if (platform::file_exists(definition_file(p, report, ".brl"))) {
+    restore_backups(p, report);
+    return EditRecovery::Restored;
+  }
+  if (platform::file_exists(definition_file(p, report, kNewReportMark))) {
+    // The mark last, for the same reason.
+    for (const char* ext : {".rl", ".rd", ".brd", kNewReportMark}) remove_durably(definition_file(p, report, ext));
+    return EditRecovery::Removed;
+  }
+  remove_durably(definition_file(p, report, ".brd"));  // left by a finished edit
+  return EditRecovery::None;
 }
 
 }  // namespace painter

@@ -1,0 +1,95 @@
+// Lock files: made on first use, locked with flock, removed by the holder
+// when it gives the lock up. A program that finds the file removed (or made
+// again) between its open and its lock locks the new file instead, so two
+// programs never both hold a lock on one name.
+#include "platform/file_lock.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_files.h"
+#include "platform/file_faults.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kAttempts = 16;
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), owner_(other.owner_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = other.fd_;
+    owner_ = other.owner_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+LockResult FileLock::take(std::string_view dos_name, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  err = 0;
+  release();
+  const std::filesystem::path path = resolve_name(dos_name);
+  if (path.empty()) {
+    err = ENOENT;
+    return LockResult::Failed;
+  }
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    int fd = file_calls::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) {
+      err = errno;
+      return LockResult::Failed;
+    }
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      err = errno != 0 ? errno : EINVAL;
+      ::close(fd);
+      return LockResult::Failed;
+    }
+    int rc;
+    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      const int e = errno;
+      ::close(fd);
+      if (e == EWOULDBLOCK) return LockResult::Busy;
+      err = e;
+      return LockResult::Failed;
+    }
+    // The holder before us removes the file when it gives the lock up: the
+    // lock counts only on the file the name still names.
+    struct stat named;
+    if (::stat(path.c_str(), &named) == 0 && same_file(opened, named)) {
+      fd_ = fd;
+      owner_ = ::getpid();
+      path_ = path;
+      return LockResult::Locked;
+    }
+    ::close(fd);
+  }
+  err = EAGAIN;
+  return LockResult::Failed;
+}
+
+void FileLock::release() {
+  if (fd_ < 0) return;
+  if (owner_ == ::getpid()) ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace platform
