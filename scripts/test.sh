@@ -28,7 +28,8 @@ for f in build-fuzz/bin/*_fuzz; do
   corpus=$(mktemp -d)
   [ -d "tests/fuzz/corpus/$name" ] && cp tests/fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz: $name (${QUORVA_FUZZ_SECONDS:-10} s)"
-  "$f" -max_total_time="${QUORVA_FUZZ_SECONDS:-10}" -print_final_stats=1 "$corpus" >"$corpus.log" 2>&1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$f" -max_total_time="${QUORVA_FUZZ_SECONDS:-10}" -print_final_stats=1 "$corpus" >"$corpus.log" 2>&1 \
     || { tail -n 40 "$corpus.log"; echo "fuzz target $name failed"; exit 1; }
   grep -E '^stat::number_of_executed_units' "$corpus.log" || true
   rm -rf "$corpus" "$corpus.log"
