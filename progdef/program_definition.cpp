@@ -165,6 +165,59 @@ std::string clean_statement_text(std::string_view text) {
   return out;
 }
 
+// ---- moving values ---------------------------------------------------------
+
+namespace {
+
+void move_values(Range& to, const Range& from) {
+  to.field = from.field;
+  to.element = from.element;
+  to.operation = from.operation;
+  to.prompt = from.prompt;
+  to.help = from.help;
+}
+
+void move_values(SubTotal& to, const SubTotal& from) {
+  to.field = from.field;
+  to.element = from.element;
+  to.description = from.description;
+}
+
+template <typename List>
+void insert_values(List& list, int position, int last) {
+  if (position < 1 || position > last) return;
+  for (int i = last; i > position; --i) move_values(list[i], list[i - 1]);
+  clear_values(list[position]);
+}
+
+template <typename List>
+void delete_values(List& list, int position, int last) {
+  if (position < 1 || position > last) return;
+  for (int i = position; i < last; ++i) move_values(list[i], list[i + 1]);
+  clear_values(list[last]);
+}
+
+}  // namespace
+
+void clear_values(Range& r) { move_values(r, Range{}); }
+void clear_values(SubTotal& s) { move_values(s, SubTotal{}); }
+void insert_position(Ranges& r, int position) { insert_values(r, position, kRangePositions); }
+void insert_position(SubTotals& s, int position) { insert_values(s, position, kSubTotalPositions); }
+void delete_position(Ranges& r, int position) { delete_values(r, position, kRangePositions); }
+void delete_position(SubTotals& s, int position) { delete_values(s, position, kSubTotalPositions); }
+
+void insert_line(StatementBlock& b, int line) {
+  if (line < 1 || line > kStatementLines) return;
+  for (int i = kStatementLines; i > line; --i) b.lines[i] = b.lines[i - 1];
+  b.lines[line].clear();
+}
+
+void delete_line(StatementBlock& b, int line) {
+  if (line < 1 || line > kStatementLines) return;
+  for (int i = line; i < kStatementLines; ++i) b.lines[i] = b.lines[i + 1];
+  b.lines[kStatementLines].clear();
+}
+
 // ---- codecs --------------------------------------------------------------
 
 std::string report_format_key(const ReportFormat& f) {

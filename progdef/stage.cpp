@@ -282,4 +282,10 @@ bool start_from_shell(Program& p, const std::string& program_argument, const std
   return true;
 }
 
+bool take_stage_values(Program& p, const std::vector<std::string>& arguments) {
+  if (!p.chain.stage_values.empty()) return true;
+  if (arguments.empty()) return refuse(p, "Name the program definition: VOLTRA3 PROGRAM [STAGE]");
+  return start_from_shell(p, arguments[0], arguments.size() > 1 ? arguments[1] : std::string());
+}
+
 }  // namespace progdef

@@ -106,6 +106,12 @@ void after_exit(framework::Program& p);
 // 0, the stage code STAGE or 4). Names must be 1-8 of A-Z and 0-9. A
 // refusal shows its message and is false (the caller ends the run).
 bool start_from_shell(framework::Program& p, const std::string& program, const std::string& stage);
+// Where the stage values come from: the chain area when it holds any (a
+// stage program handed them over), else the command line's PROGRAM and
+// STAGE through start_from_shell. False after a refusal, whose message is
+// shown; no arguments at all are refused with "Name the program
+// definition: VOLTRA3 PROGRAM [STAGE]".
+bool take_stage_values(framework::Program& p, const std::vector<std::string>& arguments);
 // The program type text of a type code ("" for an unknown code).
 std::string type_text(int type_code);
 

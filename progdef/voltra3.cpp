@@ -7,19 +7,10 @@
 namespace progdef {
 
 void run_voltra3(framework::Program& p, const std::vector<std::string>& arguments) {
-  // Values handed over by a stage program win over the command line.
-  if (p.chain.stage_values.empty()) {
-    bool started = false;
-    if (arguments.empty()) {
-      framework::show_message(p, "Name the program definition: VOLTRA3 PROGRAM [STAGE]", "");
-    } else {
-      started = start_from_shell(p, arguments[0], arguments.size() > 1 ? arguments[1] : std::string());
-    }
-    if (!started) {
-      // Nothing was handed over, so there is no stage to go back to.
-      p.after_exit = nullptr;
-      framework::fatal_stop(p);
-    }
+  if (!take_stage_values(p, arguments)) {
+    // Nothing was handed over, so there is no stage to go back to.
+    p.after_exit = nullptr;
+    framework::fatal_stop(p);
   }
   Stage s(p);
   load_stage(s);
