@@ -130,7 +130,9 @@ struct Connection {
 // The open connections of this process by file identity (device and inode,
 // as SQLite's own locks go), so that every engine of the program reaches a
 // file through one connection and never waits for its own lock. A child
-// made by fork starts with none: it must not use what it inherited.
+// made by fork starts with none: it must not use what it inherited, nor
+// open a file its parent has open (SQLite's own state of the file, its
+// locks and shared log index, would be the parent's); exec first.
 struct FileId {
   dev_t device;
   ino_t inode;

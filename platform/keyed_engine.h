@@ -1,8 +1,11 @@
 // The keyed-file engine: ordered indexes of keys, each key carrying a 16-bit
 // record number, reached by channel number through one ten-field request.
-// One SQLite database per keyed file. The engine keeps the open channels
-// with their current positions, so a program can hand them on to the next.
-// It does not interpret keys: they are byte strings compared unsigned.
+// One SQLite database per keyed file, which any number of programs may have
+// open, read and write at once: a request waits only while another
+// program's write runs (up to the busy timeout, then status 27). The engine
+// keeps the open channels with their current positions, so a program can
+// hand them on to the next. It does not interpret keys: they are byte
+// strings compared unsigned.
 #pragma once
 
 #include <cstdint>
