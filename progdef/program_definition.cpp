@@ -206,18 +206,6 @@ void insert_position(SubTotals& s, int position) { insert_values(s, position, kS
 void delete_position(Ranges& r, int position) { delete_values(r, position, kRangePositions); }
 void delete_position(SubTotals& s, int position) { delete_values(s, position, kSubTotalPositions); }
 
-void insert_line(StatementBlock& b, int line) {
-  if (line < 1 || line > kStatementLines) return;
-  for (int i = kStatementLines; i > line; --i) b.lines[i] = b.lines[i - 1];
-  b.lines[line].clear();
-}
-
-void delete_line(StatementBlock& b, int line) {
-  if (line < 1 || line > kStatementLines) return;
-  for (int i = line; i < kStatementLines; ++i) b.lines[i] = b.lines[i + 1];
-  b.lines[kStatementLines].clear();
-}
-
 // ---- codecs --------------------------------------------------------------
 
 std::string report_format_key(const ReportFormat& f) {

@@ -81,19 +81,18 @@ struct Range {
 };
 using Ranges = std::array<Range, kRangePositions + 1>;  // [1..5]
 
-// The Insert and Delete of the list editors. Values move; the loaded keys
-// stay with their positions (lines), so that a save deletes exactly what the
-// group was loaded from. Moving whole structs would carry the keys along and
-// leave entries behind or lose them.
-// Positions (lines) p to the last but one move down one place and p is
-// emptied; the last one's values are lost.
+// The Insert and Delete of the range and sub-total list editors. Values
+// move; the loaded keys stay with their positions, so that a save deletes
+// exactly what the group was loaded from. Moving whole structs would carry
+// the keys along and leave entries behind or lose them. (Statement lines
+// keep their keys in an array of their own.)
+// Positions p to the last but one move down one place and p is emptied; the
+// last one's values are lost.
 void insert_position(Ranges& r, int position);
 void insert_position(SubTotals& s, int position);
-void insert_line(StatementBlock& b, int line);
-// Positions (lines) after p move up one place and the last is emptied.
+// Positions after p move up one place and the last is emptied.
 void delete_position(Ranges& r, int position);
 void delete_position(SubTotals& s, int position);
-void delete_line(StatementBlock& b, int line);
 // Empties the values of one position, keeping its loaded keys.
 void clear_values(Range& r);
 void clear_values(SubTotal& s);
