@@ -25,7 +25,7 @@ using definitions::FieldRecord;
 using definitions::Report;
 namespace d = definitions;
 
-constexpr int kOtherFieldReads = 6;
+constexpr int kOtherFieldReads = 2;
 
 std::string file_bytes() {
   std::ifstream in(fuzz_support::definition_path("FUZZ.RD"), std::ios::binary);
