@@ -131,7 +131,8 @@ std::optional<std::string> ask_save_name(Editor& e, bool exit) {
       if (reply != 'Y') continue;
     }
     if (!flow::lock_report(p, name)) {
-      framework::show_message(p, flow::kReportLocked, "");
+      // Timed: the prompt clears the message rows when it is asked again.
+      framework::show_message(p, flow::kReportLocked, "", true);
       continue;
     }
     return name;

@@ -66,6 +66,48 @@ inline std::string file_bytes(const std::string& name) {
 
 inline bool exists(const std::string& name) { return platform::file_exists(name); }
 
+enum class End { Exit, RuntimeError, ScriptOut };
+// Runs the painter until it leaves: through the exit path, a run-time error
+// passing out of it, or a key script that ran out.
+inline End run_until_it_leaves(framework::Program& p) {
+  try {
+    painter::run_painter(p);
+  } catch (const framework::ProgramEnd&) {
+    return End::Exit;
+  } catch (const framework::RuntimeError&) {
+    return End::RuntimeError;
+  } catch (const testing_support::ScriptExhausted&) {
+    return End::ScriptOut;
+  }
+  return End::ScriptOut;
+}
+
+// Whether rows 24-25 showed `text` at some wait, or show it now.
+inline bool shown(const RecordingClock& clock, const testing_support::TestMachine& tm, const std::string& text) {
+  for (const std::string& rows : clock.message_rows)
+    if (rows.find(text) != std::string::npos) return true;
+  return (tm.row(24) + "|" + tm.row(25)).find(text) != std::string::npos;
+}
+
+// One painter program of its own on the disk in the current folder, for
+// tests that run several programs one after another or side by side.
+struct PainterSession {
+  PainterSession() {
+    clock.video = &tm.video;
+    framework::start_up(p, programs::veskar_traits());
+  }
+  void then(const std::string& keys) { keyboard.add({}, keys); }
+  void then(std::function<void()> action, const std::string& keys) { keyboard.add(std::move(action), keys); }
+  End run() { return run_until_it_leaves(p); }
+  bool message_shown(const std::string& text) const { return shown(clock, tm, text); }
+
+  testing_support::TestMachine tm;
+  RecordingClock clock;
+  StagedKeyboard keyboard{tm.keyboard};
+  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
+  framework::Program p{machine};
+};
+
 class ReportFlow : public ::testing::Test {
  protected:
   ReportFlow() {
@@ -80,28 +122,8 @@ class ReportFlow : public ::testing::Test {
   void then(const std::string& keys) { keyboard.add({}, keys); }
   void then(std::function<void()> action, const std::string& keys) { keyboard.add(std::move(action), keys); }
 
-  enum class End { Exit, RuntimeError, ScriptOut };
-  // Runs the painter until it leaves: through the exit path, a run-time
-  // error passing out of it, or a key script that ran out.
-  End run() {
-    try {
-      painter::run_painter(p);
-    } catch (const framework::ProgramEnd&) {
-      return End::Exit;
-    } catch (const framework::RuntimeError&) {
-      return End::RuntimeError;
-    } catch (const testing_support::ScriptExhausted&) {
-      return End::ScriptOut;
-    }
-    return End::ScriptOut;
-  }
-
-  // Whether rows 24-25 showed `text` at some wait, or show it now.
-  bool message_shown(const std::string& text) const {
-    for (const std::string& rows : clock.message_rows)
-      if (rows.find(text) != std::string::npos) return true;
-    return (tm.row(24) + "|" + tm.row(25)).find(text) != std::string::npos;
-  }
+  End run() { return run_until_it_leaves(p); }
+  bool message_shown(const std::string& text) const { return shown(clock, tm, text); }
 
   std::string text_at(int row, int col, int length) const { return tm.row(row).substr(col - 1, length); }
   char key_definition(int item) const { return p.key_definitions.item(item).at(0); }

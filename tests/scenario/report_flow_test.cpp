@@ -2,6 +2,10 @@
 // named report can stand, creating and amending with the system association,
 // deleting, and the file housekeeping of save, save under another name, quit
 // and an edit that ends abnormally, checked on the bytes of the report files.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "framework/main_menu.h"
 #include "framework/questions.h"
 #include "tests/scenario/report_flow_fixture.h"
@@ -27,6 +31,7 @@ void expect_unchanged(const std::string& report, const Snapshot& before) {
   EXPECT_EQ(file_bytes(report + ".RD"), before.rd) << report << ".RD";
   EXPECT_FALSE(exists(report + ".brl")) << report << " backup left";
   EXPECT_FALSE(exists(report + ".brd")) << report << " backup left";
+  EXPECT_FALSE(exists(report + ".bnr")) << report << " new-report mark left";
 }
 
 // Amend CUSTLIST without changing its entries: the keys up to the editor.
@@ -507,6 +512,132 @@ TEST_F(ReportFlow, ASystemMissingWhenTheEditorStartsEndsTheEditWithTheMessage) {
     platform::delete_file("NEWREP.RL");
     platform::delete_file("NEWREP.RD");
   }
+}
+
+// --- An edit that never finished, and a report edited in another program ---
+
+constexpr const char* kRestoredMessage = "Report restored from the copy made before an unfinished edit";
+constexpr const char* kLockedMessage = "Report is being edited in another program";
+
+// What a program killed in the middle of an edit leaves: the backups made
+// when it began, and the report's files changed in place.
+void leave_an_unfinished_edit(const std::string& report, const Snapshot& before) {
+  ASSERT_TRUE(platform::copy_file(report + ".rl", report + ".brl"));
+  ASSERT_TRUE(platform::copy_file(report + ".rd", report + ".brd"));
+  std::string torn = before.rd;
+  torn[kRecord + 61] = 9;  // a last-line count the layout does not have
+  torn[2 * kRecord + 1] ^= 1;  // a placement entry that points at another line
+  ASSERT_TRUE(platform::write_whole_file(report + ".RD", torn));
+  ASSERT_TRUE(platform::write_whole_file(report + ".RL", "TORN\r\n"));
+}
+
+// Whatever is done next with the report, it is put back first, with a
+// message, and what is done works on the report as it was.
+TEST_F(ReportFlow, AnUnfinishedEditIsPutBackBeforeAnythingElseTouchesTheReport) {
+  const Snapshot before = Snapshot::of("CUSTLIST");
+  const struct {
+    const char* action;
+    const char* keys;
+    const char* back;  // to the report name again
+  } cases[] = {{"amend", "A{Enter}", "{Esc}"}, {"print", "P{Enter}", "R{Enter}"}, {"delete", "D{Enter}", "N{Enter}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    leave_an_unfinished_edit("CUSTLIST", before);
+    clock.message_rows.clear();
+    then("CUSTLIST{Enter}");
+    then([&] {
+      EXPECT_EQ(file_bytes("CUSTLIST.RD"), before.rd) << "put back before the question";
+      EXPECT_EQ(file_bytes("CUSTLIST.RL"), before.rl);
+      EXPECT_EQ(text_at(10, 36, 13), "Customer list") << tm.dump();
+    }, c.keys);
+    then([&] {
+      if (std::string(c.action) == "amend") {
+        EXPECT_EQ(file_bytes("CUSTLIST.brd"), before.rd) << "the new backups are of the report as it was";
+        EXPECT_EQ(file_bytes("CUSTLIST.brl"), before.rl);
+      }
+    }, c.back);
+    then("{Esc}");
+    EXPECT_EQ(run(), End::Exit);
+    EXPECT_TRUE(message_shown(kRestoredMessage)) << tm.dump();
+    expect_unchanged("CUSTLIST", before);
+  }
+}
+
+TEST_F(ReportFlow, AnUnfinishedNewReportIsRemovedWhenNamedAgain) {
+  ASSERT_TRUE(platform::write_whole_file("NEWREP.bnr", ""));
+  ASSERT_TRUE(platform::copy_file("CUSTLIST.RD", "NEWREP.RD"));  // its definition, begun in place
+  then("NEWREP{Enter}");
+  then([&] {
+    EXPECT_NE(tm.row(24).find("Report does not exist"), std::string::npos) << tm.dump();
+    EXPECT_EQ(tm.video.cursor_row, 10) << "on to the new report's description";
+  }, "{Esc}");
+  then("{Esc}");
+  EXPECT_EQ(run(), End::Exit);
+  EXPECT_TRUE(message_shown("Unfinished new report removed")) << tm.dump();
+  EXPECT_FALSE(exists("NEWREP.RD"));
+  EXPECT_FALSE(exists("NEWREP.bnr"));
+}
+
+// Program A (a child process) amends CUSTLIST and is in its editor; this
+// program cannot amend it, nor save another report over it, until A dies.
+// Then the lock is gone with A, and A's unfinished edit is put back.
+TEST_F(ReportFlow, AReportEditedInAnotherProgramIsRefusedUntilThatProgramEnds) {
+  const Snapshot before = Snapshot::of("CUSTLIST");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    ::close(ready[0]);
+    PainterSession a;
+    a.then(kAmendCustlist);
+    a.then(std::string("XYZ") + kPlaceTown);
+    a.then([&] {
+      const char byte = 'R';
+      if (::write(ready[1], &byte, 1) == 1) ::pause();  // in the editor until killed
+    }, "");
+    a.run();
+    ::_exit(1);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other program did not reach its editor";
+  ::close(ready[0]);
+  const std::string edited_rd = file_bytes("CUSTLIST.RD");
+  EXPECT_NE(edited_rd, before.rd);
+
+  then("CUSTLIST{Enter}");
+  then([&] {
+    EXPECT_TRUE(message_shown(kLockedMessage)) << tm.dump();
+    EXPECT_EQ(tm.video.cursor_row, 8) << "back at the report name";
+    EXPECT_EQ(file_bytes("CUSTLIST.RD"), edited_rd) << "the other program's edit is left alone";
+    EXPECT_EQ(file_bytes("CUSTLIST.brd"), before.rd);
+    clock.message_rows.clear();
+  }, "NEWREP{Enter}");
+  then("Weekly sales{Enter}{Enter}Y{Enter}");
+  then("{Ctrl+E}CUSTLIST{Enter}");
+  then("Y{Enter}");  // overwrite
+  then([&] {
+    EXPECT_TRUE(message_shown(kLockedMessage)) << tm.dump();
+    EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << "the name is asked again";
+    EXPECT_EQ(file_bytes("CUSTLIST.RD"), edited_rd);
+  }, "{Esc}");
+  then("{Ctrl+Q}Y{Enter}");
+  then([&] {
+    ::kill(other, SIGKILL);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    clock.message_rows.clear();
+  }, "CUSTLIST{Enter}");
+  then([&] {
+    EXPECT_TRUE(message_shown(kRestoredMessage)) << tm.dump();
+    EXPECT_NE(tm.row(24).find("Amend, Delete, Print report or Re-enter name"), std::string::npos) << tm.dump();
+  }, "R{Enter}");
+  then("{Esc}");
+  EXPECT_EQ(run(), End::Exit);
+  EXPECT_FALSE(message_shown(kLockedMessage)) << "taken once the other program is gone";
+  expect_unchanged("CUSTLIST", before);
+  EXPECT_FALSE(exists("NEWREP.RD"));
 }
 
 }  // namespace

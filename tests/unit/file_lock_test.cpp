@@ -1,0 +1,109 @@
+// The lock that marks a file as in use: one holder at a time, given up with
+// its lock file when released, and given up by the system when the holding
+// program dies or replaces itself with another program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/file_lock.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using platform::FileLock;
+using platform::LockResult;
+
+constexpr const char* kLockFile = ".REP.lock";
+
+TEST(FileLock, OneHolderAtATimeAndTheFileGoesWithTheLock) {
+  testing_support::TempDir dir;
+  FileLock first, second;
+  ASSERT_EQ(first.take(kLockFile), LockResult::Locked);
+  EXPECT_TRUE(std::filesystem::exists(kLockFile));
+  EXPECT_EQ(second.take(kLockFile), LockResult::Busy);
+  EXPECT_FALSE(second.held());
+  first.release();
+  EXPECT_FALSE(std::filesystem::exists(kLockFile));
+  EXPECT_EQ(second.take(kLockFile), LockResult::Locked);
+  FileLock moved = std::move(second);
+  EXPECT_EQ(first.take(kLockFile), LockResult::Busy) << "a moved lock is still held";
+  EXPECT_FALSE(second.held());
+}
+
+TEST(FileLock, ALockThatCannotBeMadeFails) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(kLockFile);
+  FileLock lock;
+  int error = 0;
+  EXPECT_EQ(lock.take(kLockFile, &error), LockResult::Failed);
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(lock.take("NOFOLDER/.REP.lock", &error), LockResult::Failed);
+}
+
+// A child process takes the lock and then either waits to be killed or
+// replaces itself with another program; the pipe tells the parent when: a
+// byte once the lock is held, end of file once the child has gone on to
+// exec (the pipe is close-on-exec) or died.
+class LockInAnotherProgram : public ::testing::Test {
+ protected:
+  pid_t start_child(bool exec) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      FileLock lock;
+      const char result = lock.take(kLockFile) == LockResult::Locked ? 'L' : 'F';
+      if (::write(fds[1], &result, 1) != 1) ::_exit(2);
+      if (exec) {
+        ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        const char failed = 'X';  // no exec: the parent must not take the end for one
+        if (::write(fds[1], &failed, 1) != 1) ::_exit(2);
+        ::_exit(3);
+      }
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    char result = 0;
+    EXPECT_EQ(::read(fds[0], &result, 1), 1);
+    EXPECT_EQ(result, 'L');
+    if (exec) {
+      char more;
+      EXPECT_EQ(::read(fds[0], &more, 1), 0);  // the exec closed the child's end
+    }
+    ::close(fds[0]);
+    return pid;
+  }
+
+  static void end_child(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+
+  testing_support::TempDir dir;
+};
+
+TEST_F(LockInAnotherProgram, IsReleasedWhenThatProgramIsKilled) {
+  const pid_t pid = start_child(false);
+  ASSERT_GT(pid, 0);
+  FileLock lock;
+  EXPECT_EQ(lock.take(kLockFile), LockResult::Busy);
+  end_child(pid);
+  EXPECT_EQ(lock.take(kLockFile), LockResult::Locked) << "the lock file a killed holder left is locked again";
+}
+
+TEST_F(LockInAnotherProgram, IsReleasedWhenThatProgramIsReplacedByExec) {
+  const pid_t pid = start_child(true);
+  ASSERT_GT(pid, 0);
+  FileLock lock;
+  EXPECT_EQ(lock.take(kLockFile), LockResult::Locked) << "the program that replaced the holder holds nothing";
+  end_child(pid);
+}
+
+}  // namespace
