@@ -89,18 +89,11 @@ std::string definition_name(Program& p) {
 
 [[noreturn]] void damaged(Program& p) { definitions::corruption_stop(p, definition_name(p)); }
 
-// A name of the family: 1 to 8 of A-Z and 0-9.
-bool valid_name(std::string_view name) {
-  if (name.empty() || name.size() > 8) return false;
-  for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  return true;
-}
 
 // A stored name that would become part of a file name must be a name of the
 // family (or empty).
 std::string stored_name(Program& p, std::string name) {
-  if (!name.empty() && !valid_name(name)) damaged(p);
+  if (!name.empty() && !definitions::valid_name(name)) damaged(p);
   return name;
 }
 

@@ -65,12 +65,6 @@ std::string text_or(const std::vector<std::string>& values, std::size_t i) {
   return i < values.size() ? values[i] : std::string();
 }
 
-bool valid_name(std::string_view name) {
-  if (name.empty() || name.size() > 8) return false;
-  for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  return true;
-}
 
 // Hands the run over to `next` with `values` in the chain area.
 [[noreturn]] void hand_over(Program& p, const StageValues& values, const char* next) {
@@ -236,7 +230,7 @@ void show_program_lines(Stage& s, int label_col, int value_col) {
 
 bool start_from_shell(Program& p, const std::string& program_argument, const std::string& stage_argument) {
   const std::string program = framework::upper_case(program_argument);
-  if (!valid_name(program))
+  if (!definitions::valid_name(program))
     return refuse(p, "The program name must be 1 to 8 characters, A to Z and 0 to 9");
   int stage = kStartFormats;
   if (!stage_argument.empty()) {
@@ -265,7 +259,7 @@ bool start_from_shell(Program& p, const std::string& program_argument, const std
   v.type_text = type_text(v.type_code);
   v.program_description = get_text(p.keyed.key, kHeaderDescription, kDescriptionWidth);
   v.system = get_text(p.keyed.key, kHeaderSystem, kNameFieldWidth);
-  if (!valid_name(v.system)) return refuse(p, "Program definition " + definition + " names no valid system");
+  if (!definitions::valid_name(v.system)) return refuse(p, "Program definition " + definition + " names no valid system");
 
   const std::string system = definitions::definition_file(p, v.system, ".SY");
   if (!platform::file_exists(system)) return refuse(p, "System definition " + system + " not found");
