@@ -89,7 +89,6 @@ std::string definition_name(Program& p) {
 
 [[noreturn]] void damaged(Program& p) { definitions::corruption_stop(p, definition_name(p)); }
 
-
 // A stored name that would become part of a file name must be a name of the
 // family (or empty).
 std::string stored_name(Program& p, std::string name) {

@@ -65,7 +65,6 @@ std::string text_or(const std::vector<std::string>& values, std::size_t i) {
   return i < values.size() ? values[i] : std::string();
 }
 
-
 // Hands the run over to `next` with `values` in the chain area.
 [[noreturn]] void hand_over(Program& p, const StageValues& values, const char* next) {
   p.chain.chain_indicator = kFamilyStarted;
