@@ -144,8 +144,8 @@ std::optional<std::string> ask_save_name(Editor& e, bool exit) {
 // the copying, so that a crash leaves it as it was or as saved: its backups
 // when it is a whole report, else the mark of a new one (a half report
 // saved over comes back as no report). Its ".rv" follows the commit: a
-// crash between them leaves the older ".rv", which the generator's date
-// check does not take for the saved report's.
+// crash between them leaves its own older ".rv", dated before the saved
+// files.
 void save_under_other_name(Editor& e, const std::string& target) {
   Program& p = e.p;
   const std::string old_name = e.report.name;
