@@ -83,6 +83,8 @@ bool system_field_valid(const SystemField& f) {
   if (!known_type(f.type)) return false;
   if (f.width < 1 || f.width > kMaxWidth || f.layout_width < 1 || f.layout_width > kMaxWidth) return false;
   if (f.type == "NU" && f.decimals > 0 && f.decimals > f.width - 2) return false;
+  // The flags go into field records as they are, where only Y and N are read.
+  if ((f.right_justify != 'Y' && f.right_justify != 'N') || (f.array != 'Y' && f.array != 'N')) return false;
   return f.elements >= 0 && f.elements <= kMaxFieldElements;
 }
 

@@ -65,7 +65,7 @@ std::optional<std::uint8_t> modified_function_key(const std::string& name) {
   if (name.rfind("KEY_F(", 0) != 0 || name.back() != ')') return std::nullopt;
   int n = 0;
   for (std::size_t i = 6; i + 1 < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    if (name[i] < '0' || name[i] > '9' || n > 99) return std::nullopt;  // no such key
     n = n * 10 + (name[i] - '0');
   }
   if (n == 12) return scan::kF12;

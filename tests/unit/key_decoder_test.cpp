@@ -169,6 +169,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowed) {
       {"Esc then Ctrl+C", {C(27), C(3)}, {ch(27), ch(3)}},
       {"prefix before a named key", {C(27), K("KEY_UP")}, {ext(72)}},
       {"unknown name", {K("KEY_MOUSE"), K("KEY_RESIZE"), K("kxIN")}, {}},
+      {"function key past every key", {K("KEY_F(59)"), K("KEY_F(4294967309)"), K("KEY_F(99999999999)")}, {}},
   });
 }
 

@@ -838,6 +838,27 @@ TEST_F(ReportFilesTest, BadFieldEntriesEndInTheCorruptionStop) {
   expect_corruption([&] { painter::find_system_field(p, "WIDE", "", f, other); });
 }
 
+// Field entries whose flags are not Y or N would be copied into field
+// records that the next read of the report refuses.
+TEST(SystemFieldEntry, OnlyYesOrNoFlagsAreValid) {
+  struct Case {
+    char right_justify, array;
+    bool valid;
+  } cases[] = {{'N', 'N', true}, {'Y', 'Y', true}, {'e', 'N', false}, {'N', '\0', false}, {'y', 'N', false}};
+  for (const Case& c : cases) {
+    SystemField f;
+    f.name = "AMOUNT";
+    f.type = "NU";
+    f.width = 10;
+    f.decimals = 2;
+    f.layout_width = 10;
+    f.right_justify = c.right_justify;
+    f.array = c.array;
+    EXPECT_EQ(definitions::system_field_valid(f), c.valid)
+        << "right justify " << int(c.right_justify) << ", array " << int(c.array);
+  }
+}
+
 TEST_F(ReportFilesTest, ReservedWordsAreExactKeys) {
   EXPECT_FALSE(painter::open_reserved_words(p));  // no file yet
   std::ostringstream err;
