@@ -1,17 +1,26 @@
-// VOLTRA3, the report program definition, stage 3 program of the family:
-// its own flow starts here; it reads two key definitions and ends to the
-// operating system.
+// VOLTRA3, the report program definition, stage 3 program of the family: it
+// reads two key definitions, runs the report-program screens from the stage
+// the chain area names (or, started from the shell, from the program
+// definition the command line names), and ends by starting the stage
+// program it hands back to.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "framework/program_traits.h"
+#include "progdef/stage.h"
 
 namespace programs {
 
-inline framework::ProgramTraits voltra3_traits() {
+// `arguments`: the command line after the program name, PROGRAM [STAGE].
+inline framework::ProgramTraits voltra3_traits(std::vector<std::string> arguments = {}) {
   framework::ProgramTraits t;
   t.identity = "VOLTRA3";
-  t.summary = "report program definition, stage 3";
+  t.summary = "report program definition, stage 3 (from the shell: VOLTRA3 PROGRAM [STAGE])";
   t.key_definition_count = 2;
+  t.body = [arguments = std::move(arguments)](framework::Program& p) { progdef::run_voltra3(p, arguments); };
+  t.after_exit = progdef::after_exit;
   return t;
 }
 
