@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "framework/main_menu.h"
+#include "platform/file_faults.h"
 #include "framework/questions.h"
 #include "tests/scenario/report_flow_fixture.h"
 
@@ -638,6 +639,22 @@ TEST_F(ReportFlow, AReportEditedInAnotherProgramIsRefusedUntilThatProgramEnds) {
   EXPECT_FALSE(message_shown(kLockedMessage)) << "taken once the other program is gone";
   expect_unchanged("CUSTLIST", before);
   EXPECT_FALSE(exists("NEWREP.RD"));
+}
+
+// A backup that cannot be made is no journal: the Amend stops with the
+// error of the failed copy before anything is changed, and leaves no part of
+// the journal.
+TEST_F(ReportFlow, ABackupThatCannotBeMadeStopsTheAmend) {
+  const Snapshot before = Snapshot::of("CUSTLIST");
+  platform::FileFault full;
+  full.call = platform::FileCall::Write;
+  full.error = ENOSPC;
+  full.path_contains = "CUSTLIST.brd";
+  platform::FileFaultScope faults(full);
+  then("CUSTLIST{Enter}A{Enter}");
+  EXPECT_EQ(run(), End::RuntimeError);
+  EXPECT_FALSE(message_shown("Do you wish to change the Description/System Name?"));
+  expect_unchanged("CUSTLIST", before);
 }
 
 }  // namespace
