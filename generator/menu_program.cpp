@@ -136,7 +136,7 @@ std::vector<std::string> menu_faults(const MenuDefinition& menu) {
     const MenuItem& item = menu.items[i];
     const std::string which = name + " item " + std::to_string(i + 1);
     if (!valid_action(item.action))
-      faults.push_back(which + ": the action " + item.action + " is not a program, a menu or RETURN");
+      faults.push_back(which + ": the action \"" + item.action + "\" is not a program, a menu or RETURN");
     if (auto why = text_fault(item.text, kQuote)) faults.push_back(which + ": the item text holds " + std::string(*why));
     if (auto why = text_fault(item.message, kQuote)) faults.push_back(which + ": the message holds " + std::string(*why));
   }
