@@ -14,6 +14,7 @@
 
 #include "framework/program.h"
 #include "generator/batch_file.h"
+#include "generator/menu_program.h"
 #include "generator/options.h"
 
 namespace generator {
@@ -41,13 +42,6 @@ struct Generation {
   std::string process_flag = "Y";
   std::string prefix;        // procedure-name prefix
   bool root_module = false;  // root module of a dialect "C" batch
-};
-
-// How the menu writer ended.
-enum class MenuOutcome { Written, Aborted, Fault };
-struct MenuResult {
-  MenuOutcome outcome = MenuOutcome::Written;
-  float code_size = 0;  // characters of menu code written
 };
 
 // The steps the driver calls. An unset step is not available in this build.

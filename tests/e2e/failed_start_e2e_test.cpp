@@ -51,6 +51,8 @@ class FailedStart : public testing::Test {
 TEST_F(FailedStart, TheMenuSaysSoAndStays) {
   e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("VANDOR")), dir_.string());
   ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.wait_for("PROGRAM GENERATION")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Escape"}));
   ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
 
   ASSERT_TRUE(s.send_keys({"a"}));

@@ -66,7 +66,9 @@ class QuorvaSession : public testing::Test {
 TEST_F(QuorvaSession, MenuOptionsThenEndSession) {
   e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("quorva")), dir_.string());
   ASSERT_TRUE(s.started());
-  // VANDOR's own flow is not there yet: it ends at once in the main menu.
+  // Esc at VANDOR's program prompt leaves to the main menu.
+  ASSERT_TRUE(s.wait_for("PROGRAM GENERATION")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Escape"}));
   ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
   ASSERT_TRUE(wait_for_program("VANDOR"));
   std::string menu = s.capture();
@@ -101,6 +103,8 @@ TEST_F(QuorvaSession, EndSessionLeavesTheCommandFile) {
                                  << "sleep 60\n";
   e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("VANDOR")), dir_.string());
   ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.wait_for("PROGRAM GENERATION")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Escape"}));
   ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
   ASSERT_TRUE(s.send_keys({"Escape"}));  // Esc chooses End Session too
   ASSERT_TRUE(s.wait_for("program ended 0")) << s.capture();

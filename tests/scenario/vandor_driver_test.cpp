@@ -360,7 +360,7 @@ TEST_F(VandorBatch, AbsentCodeGeneratorInABatchWritesTheBatchErrorFile) {
 
 TEST_F(VandorDriver, AbortedMenuGenerationRemovesTheSource) {
   make_program("MENU1", 5, "DEMO");
-  menu_result.outcome = generator::MenuOutcome::Aborted;
+  menu_result.aborted = true;
   Ending e = run("MENU1{Enter}{Alt+J}{Enter}");
   EXPECT_EQ(e.kind, Ending::ToSystem);
   EXPECT_FALSE(exists("MENU1.PRG"));

@@ -197,7 +197,7 @@ class VandorFixture : public ::testing::Test {
   std::vector<std::string> selections, links, menus;
   std::string selection_flag = "Y";
   std::string menu_source = "02000 \r\n";
-  generator::MenuResult menu_result{generator::MenuOutcome::Written, 42};
+  generator::MenuResult menu_result{.code_size = 42};
   std::vector<std::string> messages;
 };
 
