@@ -16,6 +16,7 @@
 #include "framework/allocator.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_errors.h"
 
 namespace definitions {
 
@@ -232,12 +233,9 @@ bool layout_valid(const Report& r) {
 void read_layout(framework::Program& p, Report& r) {
   if (!layout_valid(r)) report_corruption(p);
   const std::string name = definition_file(p, r.name, ".RL");
-  const std::optional<std::string> text = platform::read_whole_file(name);
-  if (!text) {
-    throw framework::RuntimeError{platform::file_exists(name) ? framework::kPathFileAccessError
-                                                               : framework::kFileNotFound,
-                                  kReadLayoutLocation};
-  }
+  int error = 0;
+  const std::optional<std::string> text = platform::read_whole_file(name, &error);
+  if (!text) throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)), kReadLayoutLocation};
   const std::vector<std::string> lines = platform::split_text_lines(*text);
   if (static_cast<int>(lines.size()) < r.last_line) r.last_line = static_cast<int>(lines.size());
   for (int n = 1; n <= kLayoutLines; ++n)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_faults.h"
 #include "programs/veskar.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
@@ -454,6 +456,41 @@ TEST_F(ReportFilesTest, ReadingTheLayoutFitsItToTheRecordedCountAndWidth) {
   painter::read_layout(p, r);
   EXPECT_EQ(r.last_line, 2);
   EXPECT_EQ(r.lines[3], std::string(80, ' '));
+}
+
+// A layout that cannot be read is the run-time error of its host error.
+TEST_F(ReportFilesTest, ALayoutThatCannotBeReadIsTheRunTimeErrorOfItsCause) {
+  struct Case {
+    const char* label;
+    int open_error;  // 0: the file is missing
+    int number;
+  } cases[] = {
+      {"missing", 0, framework::kFileNotFound},
+      {"permission denied", EACCES, framework::kPermissionDenied},
+      {"device error", EIO, 57},
+  };
+  for (const Case& c : cases) {
+    platform::FileFaultScope faults;
+    if (c.open_error) {
+      write("REP.RL", "line\r\n");
+      platform::FileFault f;
+      f.call = platform::FileCall::Open;
+      f.error = c.open_error;
+      f.path_contains = "REP.RL";
+      platform::arm_file_fault(f);
+    } else {
+      fs::remove("DEF/REP.RL");
+    }
+    Report r;
+    r.name = "REP";
+    r.last_line = 1;
+    try {
+      painter::read_layout(p, r);
+      ADD_FAILURE() << c.label << ": no run-time error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number, c.number) << c.label;
+    }
+  }
 }
 
 TEST_F(ReportFilesTest, AFailedLayoutWriteRaisesARunTimeErrorAndChangesNothing) {
