@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "definitions/bytes.h"
+#include "definitions/definition_file.h"
 #include "definitions/keyed_channels.h"
 #include "framework/field_editor.h"
 #include "framework/frame.h"
@@ -114,12 +115,6 @@ std::optional<std::string_view> text_fault(std::string_view text, char quote) {
   return std::nullopt;
 }
 
-bool valid_action(std::string_view action) {
-  if (action.empty() || action.size() > 8) return false;
-  return std::all_of(action.begin(), action.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
-}
-
 std::string title_of(const MenuDefinition& menu) {
   return menu.title.starts_with(kVariableTitle) ? menu.title : framework::upper_case(menu.title);
 }
@@ -135,7 +130,8 @@ std::vector<std::string> menu_faults(const MenuDefinition& menu) {
   for (std::size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
     const std::string which = name + " item " + std::to_string(i + 1);
-    if (!valid_action(item.action))
+    // MENU0-MENU9 and RETURN are names of the family too.
+    if (!definitions::valid_name(item.action))
       faults.push_back(which + ": the action \"" + item.action + "\" is not a program, a menu or RETURN");
     if (auto why = text_fault(item.text, kQuote)) faults.push_back(which + ": the item text holds " + std::string(*why));
     if (auto why = text_fault(item.message, kQuote)) faults.push_back(which + ": the message holds " + std::string(*why));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "definitions/definition_file.h"
 #include "definitions/keyed_channels.h"
 #include "framework/frame.h"
 #include "framework/program.h"
@@ -70,7 +71,7 @@ class MenuProgram : public ::testing::Test {
   MenuProgram() {
     tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
     std::ostringstream out;
-    if (tools::init_disk(dir.path(), false, from, out) != 0) ADD_FAILURE() << out.str();
+    if (tools::init_disk(dir.path(), true, from, out) != 0) ADD_FAILURE() << out.str();
     framework::ProgramTraits traits;
     traits.identity = "VANDOR";
     traits.takes_keyed_errors_over = true;
@@ -292,6 +293,24 @@ TEST_F(MenuProgram, DialectFTurnsBracketsInTextsIntoParentheses) {
   const std::vector<std::string> code = code_of(run(Dialect::F).text);
   EXPECT_TRUE(has_line(code, "  menu_msg = CENTRE(\"Ends the (day)\", 79)"));
   EXPECT_TRUE(has_line(code, "  @ 10,34 PROMPT LEFT(\"Leave (now)\" + SPACE(11), 11) MESSAGE menu_msg"));
+}
+
+TEST_F(MenuProgram, DemoMenuProgramLoadedFromItsDump) {
+  ASSERT_EQ(definitions::open_channel(p, generator::kMenuProgramChannel,
+                                      definitions::definition_file(p, "SALESMNU", ".PD")),
+            0);
+  MenuResult r = run(Dialect::C, "", "Demonstration company");
+  const std::vector<std::string> code = code_of(r.text);
+  EXPECT_TRUE(r.complete());
+  EXPECT_EQ(r.procedures, 2);
+  EXPECT_TRUE(has_line(code, "  @ 2,32 SAY \"SALES AND STOCK\""));
+  EXPECT_TRUE(has_line(code, "  menu_msg = CENTRE(\"Add, change and delete customers\", 79)"));
+  EXPECT_TRUE(has_line(code, "  @ 6,30 PROMPT LEFT(\"Customer maintenance\" + SPACE(20), 20) MESSAGE menu_msg"));
+  EXPECT_TRUE(has_line(code, "  @ 14,30 PROMPT LEFT(\"Leave the system\" + SPACE(20), 20)"));
+  EXPECT_TRUE(has_line(code, "  DO dbox WITH 5,28,15,51, double_box, SCN_CLR(c_screen)"));
+  EXPECT_TRUE(has_line(code, "      next_prog = \"MENU1\""));
+  EXPECT_TRUE(has_line(code, "  @ 8,33 PROMPT LEFT(\"Customer list\" + SPACE(14), 14) MESSAGE menu_msg"));
+  EXPECT_TRUE(has_line(code, "  @ 12,33 PROMPT LEFT(\"Main menu\" + SPACE(14), 14)"));
 }
 
 // ---- layouts ---------------------------------------------------------------
