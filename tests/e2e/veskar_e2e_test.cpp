@@ -59,6 +59,8 @@ class VeskarSession : public testing::Test {
 TEST_F(VeskarSession, NewReportOnTheDemoSystem) {
   e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("quorva")), dir_.string());
   ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.wait_for("PROGRAM GENERATION")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Escape"}));  // from VANDOR's prompt to the main menu
   ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
   ASSERT_TRUE(s.send_keys({"e"}));
   ASSERT_TRUE(s.wait_for("REPORT LAYOUTS")) << s.capture();
