@@ -5,7 +5,6 @@
 // back over the originals when an edit is undone, and removed, once the
 // saved files are on the disk, as the commit of a save.
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "framework/frame.h"
@@ -27,16 +26,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::pair<const char*, const char*> kBackups[] = {{".rl", ".brl"}, {".rd", ".brd"}};
 // The empty file that marks the edit of a report that did not exist.
 constexpr const char* kNewReportMark = ".bnr";
-
-// The BASIC error number of a failed whole-file write.
-int write_error_number(int error) {
-  const std::error_condition e = std::generic_category().default_error_condition(error);
-  if (e == std::errc::no_space_on_device || e == std::errc::file_too_large) return framework::kDiskFull;
-  if (e == std::errc::permission_denied || e == std::errc::operation_not_permitted ||
-      e == std::errc::read_only_file_system)
-    return framework::kPermissionDenied;
-  return framework::kPathFileAccessError;
-}
 
 // A deletion that is on the disk before the next step.
 void remove_durably(const std::string& name) {
@@ -61,7 +50,8 @@ void write_layout(framework::Program& p, const Report& r) {
   }
   int error = 0;
   if (!platform::write_whole_file(definition_file(p, r.name, ".RL"), text, &error))
-    throw framework::RuntimeError{write_error_number(error), kWriteLayoutLocation};
+    throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(definition_file(p, r.name, ".RL"))),
+                                  kWriteLayoutLocation};
 }
 
 void sort_placements(Report& r) {

@@ -319,7 +319,9 @@ TEST_F(PainterFileFaults, ASaveOnAFailingDiskRaisesItsErrorAndKeepsTheReport) {
   for (const Case& c : {Case{fault(FileCall::Write, ENOSPC, "REP.RL"), "Disk full"},
                         Case{fault(FileCall::Write, EFBIG, "REP.RL"), "Disk full"},
                         Case{fault(FileCall::Rename, EACCES, "REP.RL"), "Permission denied"},
-                        Case{fault(FileCall::Close, ENOSPC, "REP.RL"), "Disk full"}}) {
+                        Case{fault(FileCall::Close, ENOSPC, "REP.RL"), "Disk full"},
+                        Case{fault(FileCall::Write, EDQUOT, "REP.RL"), "Disk full"},
+                        Case{fault(FileCall::Fsync, EIO, "REP.RL"), "Device I/O error"}}) {
     SCOPED_TRACE(c.description);
     make_file("DEF/REP.RL", "OLD\r\n");
     painter::open_report_definition(p, "REP");
