@@ -91,11 +91,11 @@ void load_stage(Stage& s);
 // The failure exit: every keyed file and every file closed, then VOLTRA is
 // started with stage code 0 and no channels. Never returns.
 [[noreturn]] void failure_exit(framework::Program& p);
-// Where VOLTRA3's exit path goes (ProgramTraits::after_exit): the fatal
-// stop, the keyed-file error display and the run-time error trap end here,
-// in VOLTRA with stage code 0. When the stage program could not be started
-// (Program::failed_start), it says which and with which stage code, and the
-// run ends to the operating system.
+// Where VOLTRA3's exit path goes once its body has begun (run_voltra3 sets
+// it as Program::after_exit): the fatal stop, the keyed-file error display
+// and the run-time error trap end here, in VOLTRA with stage code 0. When
+// the stage program could not be started (Program::failed_start), it says
+// which and with which stage code, and the run ends to the operating system.
 void after_exit(framework::Program& p);
 
 // The start from the shell, `VOLTRA3 PROGRAM [STAGE]`, standing in for the
@@ -120,7 +120,9 @@ std::string type_text(int type_code);
 // type text width 25), as every VOLTRA3 screen does.
 void show_program_lines(Stage& s, int label_col, int value_col);
 
-// VOLTRA3's body: load_stage, then run_stage with the four screens; leaves
+// VOLTRA3's body: after_exit as the exit continuation, the stage values
+// (take_stage_values; a refusal is the fatal stop, which then ends to the
+// operating system), load_stage, then run_stage with the four screens; leaves
 // by replacing itself with VOLTRA1 (6), VOLTRA2 (11) or, after a failure,
 // VOLTRA (0). `arguments` are those of the command line after the program
 // name: PROGRAM and STAGE are used (start_from_shell) only when the chain

@@ -7,6 +7,9 @@
 namespace progdef {
 
 void run_voltra3(framework::Program& p, const std::vector<std::string>& arguments) {
+  // From here on the fatal stop, the keyed-file error display and the
+  // run-time error trap end in the failure exit.
+  p.after_exit = after_exit;
   if (!take_stage_values(p, arguments)) {
     // Nothing was handed over, so there is no stage to go back to.
     p.after_exit = nullptr;

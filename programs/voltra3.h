@@ -19,8 +19,10 @@ inline framework::ProgramTraits voltra3_traits(std::vector<std::string> argument
   t.identity = "VOLTRA3";
   t.summary = "report program definition, stage 3 (from the shell: VOLTRA3 PROGRAM [STAGE])";
   t.key_definition_count = 2;
+  // The body sets its own exit continuation (the failure exit): a start-up
+  // that fails ends to the operating system, and a stage program that
+  // cannot be started ends the run with the reason on the error output.
   t.body = [arguments = std::move(arguments)](framework::Program& p) { progdef::run_voltra3(p, arguments); };
-  t.after_exit = progdef::after_exit;
   return t;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -309,10 +310,8 @@ TEST_F(Voltra3Start, KeyedFailureEndsInTheEntryStageWithStageCodeZero) {
   chain.chain_indicator = 1;
   chain.stage_values = {"4", "CUSTLIST", "Customer list", "4", "Report", "DEMO", "", "0", "0"};
   framework::ProgramTraits traits = voltra3_traits();
-  traits.body = [](framework::Program& q) {
-    Stage s(q);
-    progdef::load_stage(s);
-  };
+  traits.after_exit = nullptr;  // VOLTRA3's body sets its own
+  traits.body = [](framework::Program& q) { progdef::run_voltra3(q, {"CUSTLIST"}); };
   keyboard.later = "E{Enter}";
   const ProgramEnd end = framework::run_program(machine, traits, chain);
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Replace);
@@ -321,6 +320,17 @@ TEST_F(Voltra3Start, KeyedFailureEndsInTheEntryStageWithStageCodeZero) {
   EXPECT_EQ(chain.stage_values.at(0), "0");
   EXPECT_EQ(chain.stage_values.at(1), "CUSTLIST");
   EXPECT_TRUE(chain.channels.empty());
+}
+
+TEST_F(Voltra3Start, FailedStartUpEndsToTheOperatingSystem) {
+  // Before VOLTRA3's own start there is no stage to go back to.
+  std::filesystem::remove("TABLE.KYS");
+  platform::ChainArea chain;
+  framework::ProgramTraits traits = voltra3_traits();
+  traits.after_exit = nullptr;
+  traits.body = [](framework::Program& q) { progdef::run_voltra3(q, {"CUSTLIST"}); };
+  keyboard.later = "{Enter}";
+  EXPECT_EQ(framework::run_program(machine, traits, chain).kind, ProgramEnd::Kind::ToSystem);
 }
 
 TEST_F(Voltra3Start, StageProgramThatCannotStartIsNamedAndTheRunEnds) {
