@@ -1,0 +1,331 @@
+// The sub-totals screen: for every sequence of the report program, up to ten
+// fields on whose change a sub-total is printed (or "REPORT" for the report
+// total), each with the description printed with it, edited in a list of ten
+// positions and saved as the sequence's "K" entries when the list is left
+// with Return. Only a report whose layout has a total section gets it.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "definitions/definition_file.h"
+#include "definitions/report.h"
+#include "definitions/report_read.h"
+#include "framework/field_editor.h"
+#include "framework/keyed_lists.h"
+#include "framework/messages.h"
+#include "platform/dos_files.h"
+#include "progdef/position_list.h"
+#include "progdef/stage.h"
+
+namespace progdef {
+
+namespace {
+
+using definitions::SystemField;
+using framework::Program;
+namespace list = position_list;
+
+constexpr const char* kTitle = "PROGRAM DEFINITION - TOTALS";
+constexpr const char* kColumns = "        FIELD NAME        DESCRIPTION";
+constexpr const char* kWhat = "total";
+constexpr int kReportProgram = 4;
+constexpr int kSequenceWidth = 50;
+constexpr int kFirstRow = 12, kLastRow = 21;
+constexpr int kCursorCol = 8, kNameCol = 9, kDescriptionCol = 27;
+constexpr int kNameWidth = 10, kDescriptionWidth = 45;
+constexpr int kListTop = 12, kListLeft = 8, kListBottom = 23, kListRight = 60;
+constexpr int kSectionTagItem = 1;  // key definition: the tag that opens a layout section
+constexpr std::size_t kTotalTagLength = 6;
+
+constexpr const char* kNameHelp = "Enter a field on change of which a sub-total will be printed";
+constexpr const char* kDescriptionHelp = "Enter a description for this sub-total";
+constexpr const char* kUsedTwice = "The same field cannot be used twice";
+constexpr const char* kEnteredTwice = "The same field cannot be entered twice";
+constexpr const char* kNotOnSystem = "Field not on system definition";
+constexpr const char* kNoReport = "No report layout defined";
+constexpr const char* kReportMissing = "The report layout is not on the data disk";
+
+constexpr const char* kReportTotal = "REPORT";
+constexpr const char* kReportBase = "Report";
+constexpr const char* kTotalFor = "Total for ";
+
+// Sequence names of the single-sequence primary databases.
+constexpr const char* kRecordSequence = "Record number";
+constexpr const char* kSequentialSequence = "Sequential";
+
+using SequenceNames = std::array<std::string, kKeyPaths + 1>;
+
+void put_values(SubTotal& to, const SubTotal& from) {
+  to.field = from.field;
+  to.element = from.element;
+  to.description = from.description;
+}
+
+// A layout line opening the total section: the section tag followed by
+// "TOTAL" or "total", compared on the first six characters.
+bool opens_total_section(const std::string& line, const std::string& tag) {
+  const std::string head = line.substr(0, kTotalTagLength);
+  return head == (tag + "TOTAL").substr(0, kTotalTagLength) || head == (tag + "total").substr(0, kTotalTagLength);
+}
+
+// Whether the report's layout has a total section. Its report definition
+// gives the layout's lines and width.
+bool has_total_section(Program& p, const std::string& report) {
+  definitions::Report r;
+  r.name = report;
+  definitions::open_report_definition_file(p, report);
+  definitions::read_report_definition(p, r);
+  definitions::close_report_definition(p);
+  definitions::read_layout(p, r);
+  const std::string& tag = p.key_definitions.item(kSectionTagItem);
+  for (int n = 1; n <= r.last_line; ++n)
+    if (opens_total_section(r.lines[n], tag)) return true;
+  return false;
+}
+
+// Whether the program's report layout allows sub-totals; says why not when
+// its report is missing.
+bool report_has_totals(Program& p) {
+  const ReportFormat format = load_report_format(p);
+  if (format.report.empty()) {
+    framework::show_message(p, kNoReport, "", true);
+    return false;
+  }
+  if (!platform::file_exists(definitions::definition_file(p, format.report, ".RD")) ||
+      !platform::file_exists(definitions::definition_file(p, format.report, ".RL"))) {
+    framework::show_message(p, kReportMissing, "", true);
+    return false;
+  }
+  return has_total_section(p, format.report);
+}
+
+SequenceNames sequence_names(const Stage& s) {
+  SequenceNames names{};
+  if (s.primary_kind == kKindKeyed) names = s.key_paths;
+  else if (s.primary_kind == kKindRelative) names[1] = kRecordSequence;
+  else if (s.primary_kind == kKindSequential) names[1] = kSequentialSequence;
+  return names;
+}
+
+class TotalList {
+ public:
+  TotalList(Stage& s, int sequence, const std::string& name) : s_(s), p_(s.p), sequence_(sequence), name_(name) {}
+
+  // The list of the sequence until Return (saved, true) or Esc (false).
+  bool run();
+
+ private:
+  enum class Step { Name, Element, Describe, Description, Done, Abandon };
+
+  static int row(int position) { return position + 11; }
+  void show(int position);
+  void insert();
+  void remove();
+  bool taken(int position, const std::string& field, int element) const;
+
+  void enter(int position);
+  Step name_step(int position, const SubTotal& entry, SystemField& f, std::string& base);
+  Step element_step(int position, const SystemField& f, std::string& base);
+  Step description_step(int position, const SystemField& f);
+
+  Stage& s_;
+  Program& p_;
+  int sequence_;
+  std::string name_;
+  SubTotals totals_;
+  int cursor_ = 1;
+};
+
+bool TotalList::run() {
+  list::draw_heading(s_, kTitle, name_, kSequenceWidth, kColumns);
+  totals_ = load_sub_totals(p_, sequence_);
+  p_.screen.COLNORMAL();
+  p_.screen.SCROLLWIN(kFirstRow, 1, kLastRow, platform::kScreenCols, 0, 1);
+  for (int position = 1; position <= kSubTotalPositions; ++position) show(position);
+  for (;;) {
+    list::show_help_lines(p_, kWhat);
+    switch (list::read_list_key(p_, row(cursor_), kCursorCol)) {
+      case list::ListKey::Save: save_sub_totals(p_, sequence_, totals_); return true;
+      case list::ListKey::Quit: return false;
+      case list::ListKey::Up: cursor_ = std::max(1, cursor_ - 1); break;
+      case list::ListKey::Down: cursor_ = std::min(kSubTotalPositions, cursor_ + 1); break;
+      case list::ListKey::Home: cursor_ = 1; break;
+      case list::ListKey::End: cursor_ = kSubTotalPositions; break;
+      case list::ListKey::Insert: insert(); break;
+      case list::ListKey::Delete: remove(); break;
+      case list::ListKey::Enter: enter(cursor_); break;
+      case list::ListKey::None: break;
+    }
+  }
+}
+
+void TotalList::show(int position) {
+  const SubTotal& t = totals_[position];
+  const int at = row(position);
+  std::string number = std::to_string(position);
+  number = std::string(3 - number.size(), ' ') + number + ".";
+  p_.screen.COLNORMAL();
+  p_.screen.locate(at, 1);
+  p_.screen.PRT(number);
+  list::show_field_name(p_, at, kNameCol, t.field, t.element);
+  framework::display_field(p_, at, kDescriptionCol, framework::kFieldText, kDescriptionWidth, t.description);
+}
+
+void TotalList::insert() {
+  if (!totals_[kSubTotalPositions].field.empty()) return;
+  for (int q = kSubTotalPositions; q > cursor_; --q) put_values(totals_[q], totals_[q - 1]);
+  put_values(totals_[cursor_], SubTotal{});
+  list::scroll_positions(p_, row(cursor_), 1, true);
+}
+
+void TotalList::remove() {
+  list::scroll_positions(p_, row(cursor_), 1, false);
+  for (int q = cursor_; q < kSubTotalPositions; ++q) put_values(totals_[q], totals_[q + 1]);
+  put_values(totals_[kSubTotalPositions], SubTotal{});
+}
+
+// Another position holds the same field with the same element.
+bool TotalList::taken(int position, const std::string& field, int element) const {
+  for (int q = 1; q <= kSubTotalPositions; ++q)
+    if (q != position && totals_[q].field == field && totals_[q].element == element) return true;
+  return false;
+}
+
+// The entry dialog of a position: field, element and description in turn.
+// The duplicate test is made once the element is final, so that an array
+// field is refused only for an element already used.
+void TotalList::enter(int position) {
+  SubTotal entry;
+  put_values(entry, totals_[position]);
+  SystemField f;
+  std::string base;
+  Step step = Step::Name;
+  for (;;) {
+    switch (step) {
+      case Step::Name: step = name_step(position, entry, f, base); break;
+      case Step::Element: step = element_step(position, f, base); break;
+      case Step::Describe: {
+        SubTotal& t = totals_[position];
+        if (t.field != entry.field) {
+          t.description = (kTotalFor + base).substr(0, kDescriptionWidth);
+          framework::display_field(p_, row(position), kDescriptionCol, framework::kFieldText, kDescriptionWidth,
+                                   t.description);
+        }
+        step = Step::Description;
+        break;
+      }
+      case Step::Description: step = description_step(position, f); break;
+      case Step::Done:
+        if (cursor_ < kSubTotalPositions) ++cursor_;
+        return;
+      case Step::Abandon:
+        put_values(totals_[position], entry);
+        show(position);
+        return;
+    }
+  }
+}
+
+TotalList::Step TotalList::name_step(int position, const SubTotal& entry, SystemField& f, std::string& base) {
+  SubTotal& t = totals_[position];
+  const int at = row(position);
+  list::show_field_name(p_, at, kNameCol, t.field, 0);
+  p_.editor.help1 = kNameHelp;
+  p_.editor.list_key = true;
+  const framework::FieldResult res = framework::edit_field(p_, at, kNameCol, framework::kFieldCapsDigits, kNameWidth, t.field);
+  p_.editor.list_key = false;
+  if (res.escaped) return Step::Abandon;
+  std::string name = res.text;
+  if (res.list) {
+    std::string file;
+    framework::LISTAFD(p_, kListTop, kListLeft, kListBottom, kListRight, name, file, kSystemChannel);
+    if (name.empty()) {
+      t.field = entry.field;
+      list::show_field_name(p_, at, kNameCol, t.field, 0);
+      return Step::Name;
+    }
+    list::show_field_name(p_, at, kNameCol, name, 0);
+  }
+  t.field = name;
+  f = SystemField{};
+  if (name == kReportTotal) {
+    base = kReportBase;
+  } else if (!list::find_field(p_, name, f)) {
+    framework::show_message(p_, "", kNotOnSystem);
+    return Step::Name;
+  } else if (!list::fixed_element(f)) {
+    return Step::Element;
+  } else {
+    base = f.description;
+  }
+  const int element = name == kReportTotal ? 0 : *list::fixed_element(f);
+  if (taken(position, name, element)) {
+    framework::show_message(p_, "", kUsedTwice);
+    return Step::Name;
+  }
+  t.element = element;
+  list::show_field_name(p_, at, kNameCol, t.field, t.element);
+  return Step::Describe;
+}
+
+TotalList::Step TotalList::element_step(int position, const SystemField& f, std::string& base) {
+  SubTotal& t = totals_[position];
+  for (;;) {
+    std::optional<int> element = list::ask_element(p_, f.elements);
+    if (!element) return Step::Name;
+    if (taken(position, t.field, *element)) {
+      framework::show_message(p_, kEnteredTwice, "");
+      continue;
+    }
+    t.element = *element;
+    break;
+  }
+  base = f.description;
+  list::show_field_name(p_, row(position), kNameCol, t.field, t.element);
+  return Step::Describe;
+}
+
+TotalList::Step TotalList::description_step(int position, const SystemField& f) {
+  SubTotal& t = totals_[position];
+  p_.editor.help1 = kDescriptionHelp;
+  const framework::FieldResult res =
+      framework::edit_field(p_, row(position), kDescriptionCol, framework::kFieldText, kDescriptionWidth, t.description);
+  if (res.escaped) {
+    const bool asked = t.field != kReportTotal && !list::fixed_element(f);
+    return asked ? Step::Element : Step::Name;
+  }
+  t.description = res.text;
+  return Step::Done;
+}
+
+// Where the step goes when it is not shown or is finished: back to VOLTRA2
+// while backing out, else on to the ranges.
+Leave step_exit(const Stage& s) { return s.values.back_out != 0 ? Leave::Back : Leave::Forward; }
+
+}  // namespace
+
+Leave sub_totals(Stage& s) {
+  const int kind = s.primary_kind;
+  const bool used = s.values.type_code == kReportProgram &&
+                    (kind == kKindKeyed || kind == kKindRelative || kind == kKindSequential);
+  if (!used) return s.values.back_out != 0 || s.p.editor.escaped ? Leave::Back : Leave::Forward;
+  if (!report_has_totals(s.p)) return step_exit(s);
+
+  const SequenceNames names = sequence_names(s);
+  std::vector<int> sequences;
+  for (int n = 1; n <= kKeyPaths; ++n)
+    if (!names[n].empty()) sequences.push_back(n);
+  std::size_t i = 0;
+  while (i < sequences.size()) {
+    TotalList list(s, sequences[i], names[sequences[i]]);
+    if (list.run()) {
+      ++i;
+    } else {
+      if (i == 0) return Leave::Back;
+      --i;
+    }
+  }
+  return step_exit(s);
+}
+
+}  // namespace progdef

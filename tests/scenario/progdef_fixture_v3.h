@@ -1,0 +1,304 @@
+// VOLTRA3's sub-totals and ranges screens on a small disk in a temporary
+// folder: FD01, TABLE.KYS and SCREEN.KYS from data/; a system SALES with a
+// logical, a numeric and a text field, an array of 12 elements and
+// databases of kinds 1, 2, 3 and 5; a report program PROG whose primary
+// database a test chooses, with its header, databases, key paths 1, 2 and 4
+// and a report format naming SALESREP; and the report SALESREP, whose
+// layout has a total section line unless a test writes another. The screen
+// is noted at every key wait, so that what was shown and cleared again can
+// still be read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "definitions/bytes.h"
+#include "definitions/keyed_channels.h"
+#include "definitions/report_format.h"
+#include "definitions/system_entries.h"
+#include "framework/allocator.h"
+#include "framework/frame.h"
+#include "framework/program.h"
+#include "framework/run_error.h"
+#include "programs/voltra3.h"
+#include "progdef/stage.h"
+#include "tests/support/test_helpers.h"
+#include "tests/support/test_machine.h"
+
+namespace progdef_v3_test {
+
+using definitions::bytes::padded;
+
+inline std::string byte(int v) { return std::string(1, static_cast<char>(v)); }
+inline std::string int16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+// An entry as the fixture reads it back: cut after its last byte that is not NUL.
+inline std::string trimmed(std::string key) {
+  key.erase(key.find_last_not_of('\0') + 1);
+  return key;
+}
+
+// Keys given in stages, and the whole screen noted at every wait for a key. A
+// stage's keys are typed when the program waits for a key and the keys
+// before them are used up, so that a message, which empties the keyboard,
+// does not take the keys meant for after it.
+class NotingKeyboard : public platform::Keyboard {
+ public:
+  NotingKeyboard(testing_support::ScriptedKeyboard& inner, const platform::Video& video)
+      : inner_(inner), video_(video) {}
+  void add(const std::string& keys) { stages_.push_back(keys); }
+  std::optional<platform::KeyValue> wait_key(double timeout) override {
+    while (timeout > 0 && inner_.pending() == 0 && !stages_.empty()) {
+      inner_.type(stages_.front());
+      stages_.pop_front();
+    }
+    if (timeout <= 0) return inner_.wait_key(timeout);  // a poll, as when the keyboard is emptied
+    std::vector<std::string> rows;
+    for (int r = 1; r <= platform::kScreenRows; ++r) rows.push_back(video_.row_text(r));
+    screens.push_back(rows);
+    cursors.push_back({video_.cursor_row, video_.cursor_col, video_.cursor_top, video_.cursor_bottom,
+                       video_.cursor_visible});
+    return inner_.wait_key(timeout);
+  }
+  struct Cursor {
+    int row, col, top, bottom;
+    bool visible;
+  };
+  std::vector<std::vector<std::string>> screens;  // [wait][row - 1]
+  std::vector<Cursor> cursors;                    // [wait]
+
+ private:
+  testing_support::ScriptedKeyboard& inner_;
+  const platform::Video& video_;
+  std::deque<std::string> stages_;
+};
+
+// Notes rows 24 and 25 at every wait of the clock (timed messages).
+struct NotingClock : testing_support::VirtualClock {
+  const platform::Video* video = nullptr;
+  std::vector<std::string> rows;
+  void wait(double seconds) override {
+    if (video) rows.push_back(video->row_text(24) + "|" + video->row_text(25));
+    VirtualClock::wait(seconds);
+  }
+};
+
+struct FieldSpec {
+  const char* name;
+  const char* description;
+  const char* type;
+  int width;
+  int elements;  // 0: not an array
+  char suffix;
+};
+// The system's fields.
+constexpr FieldSpec kFields[] = {
+    {"ACTIVE", "Active customer", "LG", 1, 0, '$'},
+    {"AMOUNT", "Order amount", "NU", 10, 0, '#'},
+    {"CODE", "Customer code", "AN", 6, 0, '$'},
+    {"MONTHS", "Monthly sales", "NU", 8, 12, '#'},
+};
+
+inline std::string field_entry(const FieldSpec& spec) {
+  definitions::SystemField f;
+  f.name = spec.name;
+  f.file = "ORDERS";
+  f.description = spec.description;
+  f.type = spec.type;
+  f.width = spec.width;
+  f.layout_width = spec.width;
+  f.array = spec.elements > 0 ? 'Y' : 'N';
+  f.elements = spec.elements;
+  f.suffix = spec.suffix;
+  return definitions::system_field_key(f);
+}
+
+// A "B" database entry of the system: name, description 12-36, kind at 37.
+inline std::string database_entry(const std::string& name, const std::string& description, int kind) {
+  return "B" + padded(name, 10) + padded(description, 25) + byte(kind);
+}
+
+// Key paths of ORDERS: 1, 2 and 4 (3 has no entry).
+inline const char* const kPathDescriptions[] = {"", "By order number", "By customer", "", "By order date"};
+
+class SubTotalsRangesFixture : public ::testing::Test {
+ protected:
+  SubTotalsRangesFixture() {
+    for (const char* name : {"FD01", "TABLE.KYS", "SCREEN.KYS"})
+      testing_support::make_file(name, testing_support::contents(std::string(QUORVA_SOURCE_DIR) + "/data/" + name));
+    std::vector<std::string> sy = {"A" + padded("Sales ledger", 25), database_entry("ORDERS", "Orders", 1),
+                                   database_entry("NOTES", "Order notes", 2), database_entry("LEDGER", "Ledger", 3),
+                                   database_entry("JOURNAL", "Journal", 5)};
+    for (const FieldSpec& f : kFields) sy.push_back(field_entry(f));
+    make_keyed_file("SALES.SY", sy);
+    write_report("SALESREP", {"@HEADER", "  Sales", "@DETAIL", "~ line", "@TOTAL", "  Total"});
+    clock.video = &tm.video;
+  }
+
+  // The report program's entries: header (type byte 2, description 13-37,
+  // system 39-48), database 1 `primary`, the key paths of ORDERS and the
+  // report format naming SALESREP.
+  std::string report_name = "SALESREP";  // named by the report format; empty: no report format entry
+  std::vector<std::string> program_entries(const std::string& primary, int type) const {
+    std::string header = "A" + byte(type) + std::string(10, '\0') + padded("Sales report", 25) + '\0';
+    header += padded("SALES", 10);
+    std::vector<std::string> keys = {header, "B" + byte(1) + " " + padded(primary, 10)};
+    for (int n : {1, 2, 4})
+      keys.push_back("G" + padded("ORDERS", 10) + "0" + std::to_string(n) + padded(kPathDescriptions[n], 60));
+    if (!report_name.empty())
+      keys.push_back("I" + padded(report_name, 10) + padded("", 10) + byte(66) + byte(60) + std::string(4, '\0'));
+    return keys;
+  }
+
+  void make_keyed_file(const std::string& name, const std::vector<std::string>& keys) {
+    platform::EngineRequest r;
+    r.function = platform::kFnCreate;
+    r.filename = name;
+    r.key_length = 110;
+    r.duplicate_flag = 'U';
+    r.channel = 60;
+    tm.engine.call(r);
+    ASSERT_EQ(r.error_code, 0) << name;
+    for (const std::string& key : keys) {
+      r.function = platform::kFnAddKey;
+      r.key_in = key;
+      r.key_in.resize(platform::kKeyFieldLength, '\0');
+      r.record_in = 1;
+      tm.engine.call(r);
+      ASSERT_EQ(r.error_code, 0) << trimmed(key);
+    }
+    r.function = platform::kFnClose;
+    tm.engine.call(r);
+  }
+
+  // A report's ".RL" (CR LF lines, width 80) and ".RD" (allocation header,
+  // record 2 and an empty placement table).
+  static void write_report(const std::string& name, const std::vector<std::string>& lines) {
+    std::string rl;
+    for (const std::string& l : lines) rl += l + "\r\n";
+    testing_support::make_file(name + ".RL", rl);
+    std::string header = definitions::blank_record();
+    framework::encode_header({framework::kNoFreeRecord, 14, 13, 999}, header);
+    definitions::Report r;
+    r.description = "Sales report";
+    r.system = "SALES";
+    r.last_line = static_cast<int>(lines.size());
+    r.width = 80;
+    std::string rd = header + definitions::encode_report_record(r);
+    for (int record = 3; record <= 14; ++record) rd += definitions::blank_record();
+    testing_support::make_file(name + ".RD", rd);
+  }
+
+  // PROG.PD with the program's entries and `extra`, opened as the shell
+  // start opens it, with the stage values a previous stage handed over, and
+  // the stage loaded.
+  void start(const std::string& primary = "ORDERS", const std::vector<std::string>& extra = {}, int type = 4,
+             int escape = 0, int back_out = 0) {
+    std::vector<std::string> keys = program_entries(primary, type);
+    keys.insert(keys.end(), extra.begin(), extra.end());
+    make_keyed_file("PROG.PD", keys);
+    framework::start_up(p, programs::voltra3_traits());
+    ASSERT_TRUE(progdef::start_from_shell(p, "PROG", "0")) << tm.dump();
+    progdef::StageValues v = progdef::parse_stage_values(p.chain.stage_values);
+    v.escape = escape;
+    v.back_out = back_out;
+    p.chain.stage_values = progdef::format_stage_values(v);
+    progdef::load_stage(s);
+  }
+
+  struct Outcome {
+    std::optional<progdef::Leave> leave;
+    std::string next;  // the stage program started, when the run ended in one
+    bool script_out = false;
+  };
+  // Runs `screen` with the keys of `stages`, one stage after the other,
+  // until it returns or the keys run out.
+  template <typename Screen>
+  Outcome run(Screen screen, const std::vector<std::string>& stages) {
+    for (const std::string& keys : stages) keyboard.add(keys);
+    Outcome o;
+    try {
+      o.leave = screen(s);
+    } catch (const framework::ProgramEnd& end) {
+      o.next = end.next;
+    } catch (const testing_support::ScriptExhausted&) {
+      o.script_out = true;
+    }
+    return o;
+  }
+
+  template <typename Screen>
+  Outcome run(Screen screen, const std::string& keys) {
+    return run(screen, std::vector<std::string>{keys});
+  }
+
+  // The entries of the program definition starting with `prefix`, trimmed.
+  std::vector<std::string> entries(const std::string& prefix) {
+    std::vector<std::string> out;
+    int result = definitions::keyed_request(p, "SG", progdef::kProgramChannel, prefix, 1);
+    while (result == framework::kKeyedOk && p.keyed.key.compare(0, prefix.size(), prefix) == 0) {
+      out.push_back(trimmed(p.keyed.key));
+      result = definitions::keyed_request(p, "SN", progdef::kProgramChannel, "", 1);
+    }
+    return out;
+  }
+
+  // Whether rows 24-25 showed `text` at some wait, or show it now.
+  bool message_shown(const std::string& text) const {
+    for (const auto& screen : keyboard.screens)
+      if ((screen[23] + "|" + screen[24]).find(text) != std::string::npos) return true;
+    for (const std::string& rows : clock.rows)
+      if (rows.find(text) != std::string::npos) return true;
+    return (tm.row(24) + "|" + tm.row(25)).find(text) != std::string::npos;
+  }
+  // Whether row 24 showed `text` at some wait of the keyboard or the clock.
+  bool row24_shown(const std::string& text) const {
+    for (const auto& screen : keyboard.screens)
+      if (screen[23].find(text) != std::string::npos) return true;
+    for (const std::string& rows : clock.rows)
+      if (rows.substr(0, platform::kScreenCols).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // Whether some key wait showed `text` at row/col.
+  bool shown_at(int row, int col, const std::string& text) const {
+    for (const auto& screen : keyboard.screens)
+      if (screen[row - 1].compare(col - 1, text.size(), text) == 0) return true;
+    return false;
+  }
+  std::string text_at(int row, int col, int length) const { return tm.row(row).substr(col - 1, length); }
+  // A value as the field editor's display shows it: between the brackets,
+  // padded with the fill character.
+  std::string shown_field(const std::string& value, std::size_t width) const {
+    const std::string& fill = p.keys.item(framework::kFillChar);
+    return p.keys.item(framework::kLeftBracket).substr(0, 1) + value +
+           std::string(width - value.size(), fill.empty() ? ' ' : fill[0]) +
+           p.keys.item(framework::kRightBracket).substr(0, 1);
+  }
+
+  testing_support::TempDir dir;
+  testing_support::TestMachine tm;
+  NotingClock clock;
+  NotingKeyboard keyboard{tm.keyboard, tm.video};
+  platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
+  framework::Program p{machine};
+  progdef::Stage s{p};
+};
+
+// The entries of one sub-total and one range, as they are stored.
+inline std::string sub_total_entry(int sequence, int position, const std::string& field,
+                                   const std::string& description, int element = 0) {
+  return trimmed("K" + byte(sequence) + byte(position) + padded(field, 10) + padded(description, 45) + int16(element));
+}
+inline std::string range_entry(int sequence, int position, const std::string& field, const std::string& prompt,
+                               const std::string& operation, int element = 0) {
+  return trimmed("L" + byte(sequence) + byte(position) + padded(field, 10) + padded(prompt, 37) + operation +
+                 int16(element));
+}
+inline std::string range_help_entry(int sequence, int position, const std::string& help) {
+  return trimmed("L1" + byte(sequence) + byte(position) + padded(help, 70));
+}
+
+}  // namespace progdef_v3_test
