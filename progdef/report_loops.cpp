@@ -105,6 +105,7 @@ class LoopScreen {
   int loop_ = 0;
   LoopEntry e_;
   LoopExit exit_ = LoopExit::Next;
+  bool refused_ = false;
 };
 
 void LoopScreen::draw() {
@@ -158,8 +159,11 @@ LoopExit LoopScreen::run_loop(int loop) {
 
 // The database prompt; nothing when the loop is left (exit_ says how).
 std::optional<LoopScreen::Step> LoopScreen::database() {
+  // After a refusal its message keeps the message lines until the question
+  // takes them back.
   p_.screen.COLNORMAL();
-  p_.screen.SCROLLWIN(13, 1, 25, 80, 0, 1);
+  p_.screen.SCROLLWIN(13, 1, refused_ ? 23 : 25, 80, 0, 1);
+  refused_ = false;
   const std::string previous = e_.database;
   p_.editor.help1 = kDatabaseHelp;
   p_.editor.help2.clear();
@@ -178,6 +182,11 @@ std::optional<LoopScreen::Step> LoopScreen::database() {
     show_database();
     return Step::Database;
   };
+  auto refuse = [&](const char* message) {
+    framework::show_message(p_, message, "");
+    refused_ = true;
+    return restore();
+  };
   if (r.list || name.empty()) {
     std::string chosen;
     framework::LISTFF(p_, 9, 40, 23, 78, chosen, kSystemChannel);
@@ -185,14 +194,8 @@ std::optional<LoopScreen::Step> LoopScreen::database() {
     name = chosen;
   }
   const int number = program_database(name);
-  if (number == 0) {
-    framework::show_message(p_, "Database not defined", "");
-    return restore();
-  }
-  if (s_.database_kinds[number] == kKindExtension) {
-    framework::show_message(p_, "Extension files cannot be used", "");
-    return restore();
-  }
+  if (number == 0) return refuse("Database not defined");
+  if (s_.database_kinds[number] == kKindExtension) return refuse("Extension files cannot be used");
   e_.database = name;
   show_database();
   return Step::KeyPath;

@@ -326,12 +326,14 @@ std::optional<std::string> BlockEditor::ask_block_name(const char* question) {
     }
     clear_rows(p_, 24, 25);
     if (r.escaped) return std::nullopt;
+    // The question comes back on the message line: the refusal stands for
+    // the message time first.
     if (name == "BMF") {
-      framework::show_message(p_, kReservedBlockName, "");
+      framework::show_message(p_, kReservedBlockName, "", true);
       continue;
     }
     if (!valid_block_name(name)) {
-      framework::show_message(p_, kBadBlockName, "");
+      framework::show_message(p_, kBadBlockName, "", true);
       continue;
     }
     return name;

@@ -34,6 +34,11 @@ namespace progdef_test {
 
 using definitions::bytes::padded;
 
+// The program, its system and its report.
+constexpr const char* kProgram = "RPT1";
+constexpr const char* kSystem = "SALES";
+constexpr const char* kReport = "CUSTRPT";
+
 inline std::string byte(int v) { return std::string(1, static_cast<char>(v)); }
 
 // Keys given in stages: a stage's action runs and its keys are typed when
@@ -94,10 +99,6 @@ inline std::string database_entry(const std::string& name, const std::string& de
 
 class ProgdefFixture : public ::testing::Test {
  protected:
-  static constexpr const char* kProgram = "RPT1";
-  static constexpr const char* kSystem = "SALES";
-  static constexpr const char* kReport = "CUSTRPT";
-
   ProgdefFixture() {
     for (const char* name : {"FD01", "TABLE.KYS", "SCREEN.KYS", "FD01A"})
       testing_support::make_file(name, testing_support::contents(std::string(QUORVA_SOURCE_DIR) + "/data/" + name));
