@@ -1,0 +1,158 @@
+// The statement editor's costs: validating one statement line of 90
+// characters with four field references against a system definition of
+// 1,000 fields (target under 1 ms), and saving a full statement block of 100
+// lines of 90 characters that all changed, then loading it again (target
+// under 5 ms together), on real keyed files in a fresh temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "definitions/keyed_channels.h"
+#include "definitions/system_entries.h"
+#include "framework/program.h"
+#include "platform/keyed_engine.h"
+#include "platform/machine.h"
+#include "platform/printer.h"
+#include "progdef/program_definition.h"
+#include "progdef/statement_editor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kValidateTargetMs = 1.0, kBlockTargetMs = 5.0;
+constexpr int kFields = 1000;
+
+struct NoKeyboard : platform::Keyboard {
+  std::optional<platform::KeyValue> wait_key(double) override { return std::nullopt; }
+};
+struct StillClock : platform::Clock {
+  double time_of_day() override { return 9 * 3600.0; }
+  double monotonic() override { return 0; }
+  int year() override { return 2026; }
+  int month() override { return 1; }
+  int day() override { return 1; }
+  void wait(double) override {}
+};
+struct Silence : platform::Sound {
+  void beep() override {}
+};
+struct NoShell : platform::Shell {
+  void run_shell() override {}
+};
+
+std::string field_name(int n) {
+  char name[8];
+  std::snprintf(name, sizeof name, "F%04d", n);
+  return name;
+}
+
+// A program in a temporary folder with its keyed files created there.
+struct Bench {
+  Bench() : dir(fs::temp_directory_path() / ("quorva-statements-bench-" + std::to_string(std::random_device{}()))) {
+    fs::create_directories(dir);
+    previous = fs::current_path();
+    fs::current_path(dir);
+  }
+  ~Bench() {
+    p.close_all_files();
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+  void create(const std::string& name, const std::vector<std::string>& keys) {
+    platform::EngineRequest r;
+    r.function = platform::kFnCreate;
+    r.filename = name;
+    r.key_length = 110;
+    r.channel = 60;
+    engine.call(r);
+    for (const std::string& key : keys) {
+      r.function = platform::kFnAddKey;
+      r.key_in = key;
+      r.key_in.resize(platform::kKeyFieldLength, '\0');
+      r.record_in = 1;
+      engine.call(r);
+    }
+    r.function = platform::kFnClose;
+    engine.call(r);
+  }
+
+  fs::path dir, previous;
+  platform::Video video;
+  NoKeyboard keyboard;
+  StillClock clock;
+  Silence sound;
+  NoShell shell;
+  platform::KeyedEngine engine;
+  platform::RealPrinter printer;  // never opened
+  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
+  framework::Program p{machine};
+};
+
+void BM_ValidateStatementLine(benchmark::State& state) {
+  Bench b;
+  std::vector<std::string> keys{"A" + std::string("Bench system")};
+  for (int n = 1; n <= kFields; ++n) {
+    definitions::SystemField f;
+    f.name = field_name(n);
+    f.file = "SALES";
+    f.description = "Field " + f.name;
+    f.type = "NU";
+    f.width = 10;
+    f.layout_width = 10;
+    f.array = n % 3 == 0 ? 'Y' : 'N';
+    f.elements = n % 3 == 0 ? 12 : 0;
+    f.suffix = '#';
+    keys.push_back(definitions::system_field_key(f));
+  }
+  b.create("BENCH.SY", keys);
+  definitions::open_channel(b.p, progdef::kSystemChannel, "BENCH.SY");
+  // F0123 and F0999 are arrays (one with an element, one inside SUM()).
+  std::string line = "REPLACE ~F0101~ WITH ~F0500~ + ~F0123~(2) * SUM(~F0999~) + \"~ text ~\" && a comment";
+  line.resize(progdef::kStatementWidth, ' ');
+  const progdef::FieldLookup lookup = progdef::system_field_lookup(b.p);
+  std::string message = progdef::validate_statement(line, '~', "@", lookup);
+  if (!message.empty()) state.SkipWithError(message.c_str());
+  for (auto _ : state) {
+    message = progdef::validate_statement(line, '~', "@", lookup);
+    benchmark::DoNotOptimize(message);
+  }
+  state.counters["line_chars"] = static_cast<double>(line.size());
+  state.counters["target_ms"] = kValidateTargetMs;
+}
+
+void BM_SaveAndLoadFullStatementBlock(benchmark::State& state) {
+  Bench b;
+  b.create("BENCH.PD", {"A"});
+  definitions::open_channel(b.p, progdef::kProgramChannel, "BENCH.PD");
+  progdef::StatementBlock block = progdef::load_statement_block(b.p, 1, 1);
+  // Two versions of every line, so that each save changes all 100 lines.
+  std::string versions[2];
+  for (int v = 0; v < 2; ++v) versions[v] = std::string(progdef::kStatementWidth - 4, static_cast<char>('A' + v));
+  int round = 0;
+  std::size_t loaded = 0;
+  for (auto _ : state) {
+    for (int l = 1; l <= progdef::kStatementLines; ++l)
+      block.lines[l] = versions[round % 2] + std::to_string(1000 + l);
+    progdef::save_statement_block(b.p, 1, 1, block);
+    block = progdef::load_statement_block(b.p, 1, 1);
+    loaded = 0;
+    for (int l = 1; l <= progdef::kStatementLines; ++l) loaded += block.lines[l].size();
+    ++round;
+  }
+  if (loaded != static_cast<std::size_t>(progdef::kStatementLines * progdef::kStatementWidth))
+    state.SkipWithError("the block did not come back whole");
+  state.counters["target_ms"] = kBlockTargetMs;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ValidateStatementLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveAndLoadFullStatementBlock)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
