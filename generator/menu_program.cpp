@@ -4,6 +4,7 @@
 #include "generator/menu_program.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "definitions/bytes.h"

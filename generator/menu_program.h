@@ -26,7 +26,6 @@ inline constexpr int kTwoColumnItems = 6;
 inline constexpr std::size_t kTwoColumnTextWidth = 30;
 // The system description as it stands in a procedure's heading.
 inline constexpr std::size_t kSystemTextWidth = 25;
-inline constexpr std::string_view kNoSystemText = "NO SYSTEM SPECIFIED";
 
 // The Phase and Code Size fields of the PROGRAM GENERATION screen.
 inline constexpr int kPhaseRow = 18, kCodeSizeRow = 19, kGenerationFieldCol = 24;
