@@ -51,10 +51,11 @@ std::string kestrun_line(std::string_view definition_directory, std::string_view
 std::string link_refusal(std::string_view definition_directory, std::string_view batch, const BatchFile& file);
 
 // The batch link step for the batch `g` runs. Closes every file and deletes
-// "bmf.$$$"; a batch that cannot be linked (link_refusal) is refused with
-// its message on row 25 and the step returns, having written nothing.
-// Otherwise it ends the run: by restarting the driver with the review flag
-// set (dialect "F", Link "N", or {dir}{batch}.ERR present), or, after
+// "bmf.$$$"; a batch mode file that cannot be linked (link_refusal) is
+// refused with its message on row 25 and the step returns, having written
+// nothing. Otherwise it ends the run by restarting the driver with the
+// review flag set (dialect "F", Link "N", or {dir}{batch}.ERR present), or
+// it refuses a definition directory holding a blank and returns, or, after
 // writing {dir}{batch}.LNK and then "QUORVA1.BAT", by ending the program to
 // the launcher (ProgramEnd). A resumed batch (a last-started module) takes
 // its options from the options file of that module's system. A file that

@@ -1,12 +1,48 @@
 // The cursor of the generator's lists (error files, batch modules): which
 // entry is on the window's first line and on which window line the cursor
-// stands, and how the movement keys change them. Pure values: drawing is the
-// caller's.
+// stands, how the movement keys change them, and which role a key has.
+// Drawing is the caller's.
 #pragma once
 
 #include <algorithm>
+#include <string>
+
+#include "framework/key_table.h"
 
 namespace generator {
+
+// Key table item of the right-arrow key, which opens or switches the entry
+// under the cursor.
+inline constexpr int kRightKeyItem = 20;
+
+// What a key does in a list.
+enum class ListKey { Leave, Refused, Up, Down, Home, End, PageUp, PageDown, Right, Delete, Enter, None };
+
+// Esc (item 12) leaves and Enter (item 15) accepts; any other one-character
+// key that is printable is refused; a control character is matched against
+// the items by its code and an extended key by its last character: up (18),
+// down (19), Home (23 or 5), End (24 or 6), PgUp (30), PgDn (35), right
+// (20), Del (28 or 10). A control character without a role is refused; an
+// extended key without one does nothing.
+inline ListKey list_key(const framework::KeyTable& keys, const std::string& key) {
+  using namespace framework;
+  if (keys.is_key(key, kEscape)) return ListKey::Leave;
+  if (keys.is_key(key, kReturn)) return ListKey::Enter;
+  if (key.empty()) return ListKey::None;
+  const unsigned char first = static_cast<unsigned char>(key[0]);
+  const bool control = key.size() == 1 && (first < 32 || first == 127);
+  if (key.size() == 1 && !control) return ListKey::Refused;
+  const char code = key.back();
+  if (keys.is_code(code, kUp)) return ListKey::Up;
+  if (keys.is_code(code, kDown)) return ListKey::Down;
+  if (keys.is_code(code, kHome2) || keys.is_code(code, kHome)) return ListKey::Home;
+  if (keys.is_code(code, kEnd2) || keys.is_code(code, kEnd)) return ListKey::End;
+  if (keys.is_code(code, kPageUp)) return ListKey::PageUp;
+  if (keys.is_code(code, kPageDown)) return ListKey::PageDown;
+  if (keys.is_code(code, kRightKeyItem)) return ListKey::Right;
+  if (keys.is_code(code, kDeleteChar2) || keys.is_code(code, kDeleteChar)) return ListKey::Delete;
+  return control ? ListKey::Refused : ListKey::None;
+}
 
 struct ListCursor {
   int rows;          // window lines

@@ -1,0 +1,141 @@
+// The batch link step: the link command file and the command line for the
+// launcher, or a restart into the error-file review.
+#include "generator/batch_link.h"
+
+#include "definitions/bytes.h"
+#include "definitions/definition_file.h"
+#include "definitions/keyed_channels.h"
+#include "framework/messages.h"
+#include "framework/program.h"
+#include "framework/run_error.h"
+#include "generator/driver.h"
+#include "platform/dos_files.h"
+#include "platform/file_errors.h"
+
+namespace generator {
+
+namespace {
+
+constexpr int kProgramChannel = 1;
+constexpr int kReviewFlagSet = 2;
+// Program-definition header "A": the system name at bytes 39-48.
+constexpr std::size_t kHeaderSystem = 38, kSystemWidth = 10;
+// Where the error window places a failed write of the two files.
+constexpr double kLinkFileLocation = 4300, kCommandFileLocation = 4310;
+
+[[noreturn]] void restart_with_review(framework::Program& p) {
+  p.close_all_files();
+  p.chain.chain_indicator = kReviewFlagSet;
+  throw framework::ProgramEnd{framework::ProgramEnd::Kind::Restart, {}};
+}
+
+[[noreturn]] void write_failure(int error, const std::string& name, double location) {
+  throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)), location};
+}
+
+// The options of the system of `module`: its program definition's header
+// names the system whose options file is read.
+Options options_of_module(framework::Program& p, const std::string& dir, const std::string& module, Dialect d) {
+  std::string system;
+  const std::string pd = dir + module + ".PD";
+  if (platform::file_exists(pd)) {
+    int result = definitions::open_channel(p, kProgramChannel, pd);
+    if (!definitions::engine_failure(p, result) && result == framework::kKeyedOk) {
+      result = definitions::keyed_request(p, "SG", kProgramChannel, "A", 1);
+      if (!definitions::engine_failure(p, result) && result == framework::kKeyedOk && !p.keyed.key.empty() &&
+          p.keyed.key[0] == 'A')
+        system = definitions::bytes::get_text(p.keyed.key, kHeaderSystem, kSystemWidth);
+    }
+    p.close_all_files();
+  }
+  if (!system.empty() && !definitions::valid_name(system)) system.clear();
+  Options o = load_options(options_file_name(dir, system));
+  settle_for_dialect(o, d);
+  return o;
+}
+
+BatchFile fault_only(BatchFault fault) {
+  BatchFile f;
+  f.fault = fault;
+  return f;
+}
+
+}  // namespace
+
+std::string link_file_name(std::string_view definition_directory, std::string_view batch) {
+  return std::string(definition_directory) + std::string(batch) + ".LNK";
+}
+
+std::string link_command_text(std::string_view dir, std::string_view batch, const std::vector<BatchModule>& modules,
+                              const Options& options) {
+  const std::string d(dir);
+  std::string text = "batch\r\nuppercase\r\n";
+  text += "file " + d + modules.front().name;
+  if (!options.objects.empty()) text += "," + options.objects;
+  text += "\r\n";
+  text += "output " + d + std::string(batch) + "\r\n";
+  text += "search " + options.libraries + "\r\n";
+  text += "beginarea\r\n";
+  for (std::size_t i = 1; i < modules.size(); ++i) {
+    const BatchModule& m = modules[i];
+    if (m.own_overlay_file())
+      text += "section into " + d + m.name + ".OVL file " + d + m.name + "\r\n";
+    else
+      text += "section file " + d + m.name + "\r\n";
+  }
+  text += "endarea\r\n";
+  return text;
+}
+
+std::string kestrun_line(std::string_view dir, std::string_view batch) {
+  return std::string(kCompileAndLink) + " N " + std::string(dir) + " " + std::string(batch) + " Y " +
+         std::string(kPlink86) + "\r\n";
+}
+
+std::string link_refusal(std::string_view dir, std::string_view batch, const BatchFile& file) {
+  if (!definitions::valid_name(batch)) return "Batch mode file name " + std::string(batch) + " is not valid";
+  if (!file.complete()) return batch_fault_message(file);
+  if (file.modules.empty()) return batch_fault_message(fault_only(BatchFault::NoModule));
+  if (dir.find(' ') != std::string_view::npos)
+    return "Batch " + std::string(batch) + " not linked: the definition directory name holds a blank";
+  return {};
+}
+
+void link_batch(framework::Program& p, const Generation& g) {
+  p.close_all_files();
+  delete_batch_progress();
+  const std::string dir = p.config.definition_directory;
+  const std::string& batch = g.run.name;
+
+  const BatchFile file = definitions::valid_name(batch) ? read_batch_file(batch_file_name(dir, batch), g.dialect)
+                                                        : fault_only(BatchFault::Unreadable);
+  // Nothing of a batch without a valid module list can be linked.
+  if (std::string refusal = link_refusal("", batch, file); !refusal.empty()) {
+    framework::show_message(p, "", refusal);
+    return;
+  }
+
+  Options o = g.run.last_started.empty() ? g.options : options_of_module(p, dir, g.run.last_started, g.dialect);
+  if (g.dialect == Dialect::F || o.link == "N") restart_with_review(p);
+  if (platform::file_exists(dir + batch + ".ERR")) restart_with_review(p);
+  if (std::string refusal = link_refusal(dir, batch, file); !refusal.empty()) {
+    framework::show_message(p, "", refusal);
+    return;
+  }
+
+  o.linker = std::string(kPlink86);
+  apply_list_separator(o);
+
+  int error = 0;
+  const std::string lnk = link_file_name(dir, batch);
+  if (!platform::write_whole_file(lnk, link_command_text(dir, batch, file.modules, o), &error))
+    write_failure(error, lnk, kLinkFileLocation);
+  // The command line last: the launcher never finds it without its link file.
+  if (!platform::write_whole_file(kCommandFile, kestrun_line(dir, batch), &error))
+    write_failure(error, std::string(kCommandFile), kCommandFileLocation);
+  p.close_all_files();
+  p.screen.locate(24, 1);
+  throw framework::ProgramEnd{framework::ProgramEnd::Kind::ToSystem, {}};
+}
+
+}  // namespace generator

@@ -1,0 +1,186 @@
+// The error-file review: list, contents and delete.
+#include "generator/error_review.h"
+
+#include "framework/dates.h"
+#include "framework/field_editor.h"
+#include "framework/messages.h"
+#include "framework/program.h"
+#include "framework/utilities.h"
+#include "generator/list_cursor.h"
+#include "platform/dos_files.h"
+
+namespace generator {
+
+namespace {
+
+using framework::Program;
+
+constexpr const char* kTitle = "PROGRAM GENERATION";
+constexpr const char* kListHeading = "   GENERATION / COMPILATION / LINK ERROR FILES";
+constexpr int kHeadingRow = 5, kFirstRow = 6, kWindowRows = 17;
+constexpr int kPageBack = 15, kPageForward = 14;
+constexpr int kNameCol = 4, kNameWidth = 12, kKindCol = 20, kKindWidth = 50;
+constexpr int kTextCol = 2;
+
+const std::string kArrows = std::string("\x18") + " " + "\x19";
+const std::string kReturnKey = std::string("\x1b") + "\xd9";
+
+std::string centred(const std::string& text) {
+  std::string out;
+  framework::STRCENTRE(text, out, 80);
+  return out;
+}
+
+void write_prompts(Program& p, const std::string& row24, const std::string& row25) {
+  framework::wait_message_rule(p, true, true);
+  framework::free_message_rows(p.messages);
+  p.screen.COLNORMAL();
+  p.screen.locate(24, 1);
+  p.screen.PRT(centred(row24));
+  p.screen.locate(25, 1);
+  p.screen.PRT(centred(row25));
+}
+
+// Common heading, the reverse bar on row 5, rows 6-25 cleared.
+void draw_frame(Program& p, const std::string& heading) {
+  framework::page_heading(p, kTitle);
+  std::string bar = heading.substr(0, 80);
+  bar.resize(80, ' ');
+  p.screen.COLREVERSE();
+  p.screen.locate(kHeadingRow, 1);
+  p.screen.PRT(bar);
+  p.screen.COLNORMAL();
+  p.screen.SCROLLWIN(kFirstRow, 1, 25, 80, 0, 1);
+}
+
+// Shows the window's lines from the cursor's top entry; `show` draws one
+// entry on a row, rows without an entry are cleared.
+template <typename Show>
+void draw_window(Program& p, const ListCursor& c, int count, Show show) {
+  for (int line = 1; line <= kWindowRows; ++line) {
+    const int row = kFirstRow + line - 1;
+    p.screen.COLNORMAL();
+    p.screen.SCROLLWIN(row, 1, row, 80, 0, 1);
+    const int entry = c.top + line - 1;
+    if (entry <= count) show(row, entry - 1);
+  }
+}
+
+// A blank at column 1 of the cursor line with the block cursor on it; the
+// key read; the prompts cleared and the cursor hidden.
+std::string read_list_key(Program& p, const ListCursor& c) {
+  const int row = kFirstRow + c.line - 1;
+  p.screen.COLNORMAL();
+  p.screen.locate(row, 1);
+  p.screen.PRT(" ");
+  p.screen.locate(row, 1);
+  p.screen.cursor_shape(0, p.screen.ISCOLOUR() ? 7 : 13);
+  p.screen.show_cursor(true);
+  std::string key;
+  p.reader.KBREAD(key, 0, 0, p.keys.item(framework::kInterruptKey), p.keys.item(framework::kExecuteKey));
+  p.screen.COLNORMAL();
+  p.screen.SCROLLWIN(24, 1, 25, 80, 0, 1);
+  p.screen.show_cursor(false);
+  return key;
+}
+
+// Moves the cursor for a movement key; false for any other key.
+bool move(ListCursor& c, ListKey k, int count) {
+  switch (k) {
+    case ListKey::Up: c.up(count); return true;
+    case ListKey::Down: c.down(count); return true;
+    case ListKey::Home: c.home(count); return true;
+    case ListKey::End: c.end(count); return true;
+    case ListKey::PageUp: c.page_up(count); return true;
+    case ListKey::PageDown: c.page_down(count); return true;
+    default: return false;
+  }
+}
+
+void show_file(Program& p, const std::string& dir, const std::string& name) {
+  auto bytes = platform::read_whole_file(dir + name);
+  const std::vector<std::string> lines = shown_lines(bytes ? *bytes : std::string());
+  const int count = static_cast<int>(lines.size());
+  draw_frame(p, " CONTENTS OF FILE " + name);
+  ListCursor c{kWindowRows, kPageBack, kPageForward};
+  for (;;) {
+    draw_window(p, c, count, [&](int row, int i) {
+      framework::display_field(p, row, kTextCol, framework::kFieldText, static_cast<int>(kShownLineWidth), lines[i]);
+    });
+    write_prompts(p, "Move cursor by using " + kArrows + " Home End Pgup Pgdn.",
+                  "Use " + kReturnKey + " or ESC to return to main screen");
+    const ListKey k = list_key(p.keys, read_list_key(p, c));
+    if (k == ListKey::Leave || k == ListKey::Enter) return;
+    if (k == ListKey::Refused) p.machine.sound.beep();
+    else move(c, k, count);
+  }
+}
+
+}  // namespace
+
+std::vector<ErrorFile> list_error_files(const std::string& dir) {
+  std::vector<ErrorFile> files;
+  for (const auto& [pattern, kind] : {std::pair{"*.GEN", kGenerationErrorFile}, {"*.ERR", kCompilationErrorFile}}) {
+    for (const std::string& name : platform::find_files(dir + pattern)) {
+      if (static_cast<int>(files.size()) == kMaxErrorFiles) return files;
+      files.push_back({name, kind});
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> shown_lines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  for (const std::string& line : platform::split_text_lines(bytes)) {
+    if (static_cast<int>(lines.size()) == kMaxShownLines) break;
+    lines.push_back((line + " ").substr(0, kShownLineWidth));
+  }
+  return lines;
+}
+
+void review_error_files(Program& p) {
+  const std::string dir = p.config.definition_directory;
+  for (;;) {
+    p.reader.KBFLUSH();
+    std::vector<ErrorFile> files = list_error_files(dir);
+    if (files.empty()) return;
+    draw_frame(p, kListHeading);
+    ListCursor c{kWindowRows, kPageBack, kPageForward};
+    bool rebuild = false;
+    while (!rebuild) {
+      const int count = static_cast<int>(files.size());
+      draw_window(p, c, count, [&](int row, int i) {
+        framework::display_field(p, row, kNameCol, framework::kFieldText, kNameWidth, files[i].name);
+        framework::display_field(p, row, kKindCol, framework::kFieldText, kKindWidth, std::string(files[i].kind));
+      });
+      write_prompts(p,
+                    "Move cursor by using " + kArrows + " Home End Pgup Pgdn. Use " + std::string("\x1a") +
+                        " to examine file.",
+                    "DEL to delete file   " + kReturnKey + " or ESC to return to main screen");
+      const ListKey k = list_key(p.keys, read_list_key(p, c));
+      switch (k) {
+        case ListKey::Leave:
+        case ListKey::Enter: return;
+        case ListKey::Refused: p.machine.sound.beep(); break;
+        case ListKey::Right:
+          show_file(p, dir, files[c.current() - 1].name);
+          rebuild = true;
+          break;
+        case ListKey::Delete: {
+          const int row = kFirstRow + c.line - 1;
+          p.screen.SCROLLWIN(row, 1, kFirstRow + kWindowRows - 1, 80, 1, 1);
+          // A file that cannot be deleted still leaves the list; the next
+          // list shows it again.
+          platform::delete_file(dir + files[c.current() - 1].name);
+          files.erase(files.begin() + (c.current() - 1));
+          if (files.empty()) return;
+          c.settle(static_cast<int>(files.size()));
+          break;
+        }
+        default: move(c, k, count); break;
+      }
+    }
+  }
+}
+
+}  // namespace generator
