@@ -111,7 +111,7 @@ void run_loop(KeyedEngine& engine, Message& m, int reports) {
   const LoopOrder& loop = m.loop;
   auto key_of = [&](int step) {
     if (!loop.numbered) return std::string(loop.user_key);
-    char number[8];
+    char number[12];
     std::snprintf(number, sizeof number, "%04d", step);
     return loop.user_key + std::string(number);
   };

@@ -504,7 +504,7 @@ TEST_F(KeyedEngineTest, AKilledWriterLosesNoReportedKey) {
     r.channel = 1;
     writer.call(r);
     for (int i = 0; r.error_code == 0; ++i) {
-      char key[7];
+      char key[12];
       std::snprintf(key, sizeof key, "%06d", i);
       r.function = platform::kFnAddKey;
       r.key_in = padded(key);
@@ -525,7 +525,7 @@ TEST_F(KeyedEngineTest, AKilledWriterLosesNoReportedKey) {
 
   ASSERT_EQ(open("CRASH.PD", 1).error_code, 0);
   for (int i = 0; i <= last; ++i) {
-    char key[7];
+    char key[12];
     std::snprintf(key, sizeof key, "%06d", i);
     EngineRequest r = call(platform::kFnFindEqual, 1, key);
     ASSERT_EQ(r.error_code, 0) << key;
