@@ -1,0 +1,678 @@
+// The entry stage of program definition: its screen, the program definition
+// it creates or updates, the hand-over of report programs to VOLTRA3 and the
+// stage codes VOLTRA3 hands back.
+#include "progdef/entry_stage.h"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "definitions/bytes.h"
+#include "definitions/definition_file.h"
+#include "definitions/keyed_channels.h"
+#include "framework/basic_str.h"
+#include "framework/dates.h"
+#include "framework/field_editor.h"
+#include "framework/frame.h"
+#include "framework/keyed_lists.h"
+#include "framework/keyed_request.h"
+#include "framework/listfile.h"
+#include "framework/main_menu.h"
+#include "framework/messages.h"
+#include "framework/questions.h"
+#include "platform/dos_files.h"
+#include "platform/keyed_engine.h"
+#include "progdef/stage.h"
+
+namespace progdef {
+
+namespace {
+
+using definitions::bytes::get8;
+using definitions::bytes::get_text;
+using definitions::bytes::padded;
+using framework::FieldResult;
+using framework::Program;
+
+constexpr int kListChannel = 3;  // the file lists read descriptions through it
+constexpr int kRecord = 1;       // entries live in their keys
+constexpr std::size_t kNameField = 10, kDescriptionField = 25, kPathField = 60;
+// The header "A" (offsets from 0).
+constexpr std::size_t kHeaderType = 1, kHeaderDescription = 12, kHeaderSystem = 38;
+
+// The entry screen.
+constexpr int kLabelCol = 12, kValueCol = 35;
+constexpr int kNameRow = 6, kDescriptionRow = 7, kTypeRow = 8, kSystemRow = 9, kSystemDescriptionRow = 10;
+constexpr int kDatabasesRow = 12, kFirstDatabaseRow = 13, kDatabasesPerColumn = 5;
+constexpr int kNoteRow = 19;
+constexpr int kTypeTextCol = 38, kTypeTextWidth = 16;
+constexpr int kNameWidth = 8, kDescriptionWidth = 25;
+// The key path page.
+constexpr int kPathHeadingRow = 9, kFirstPathRow = 10, kPathCol = 6;
+
+constexpr const char* kTitle = "PROGRAM DEFINITION";
+constexpr const char* kNameHelp = "Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed";
+constexpr const char* kBadName = "The program name must be 1 to 8 characters, A to Z and 0 to 9";
+constexpr const char* kTypeHelp1 = "Enter the program type, 1 to 6";
+constexpr const char* kTypeHelp2 = "1 File Maintenance  2 Inquiry  3 Posting  4 Report  5 Menu  6 Batch";
+constexpr const char* kOutsideNote = "The stages of this type are outside this system";
+
+// ---- entries ---------------------------------------------------------------
+
+std::string byte(int value) { return std::string(1, static_cast<char>(value)); }
+
+std::string two_digits(int n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
+
+int request(Program& p, const char* op, int channel, const std::string& key = {}) {
+  return definitions::keyed_request(p, op, channel, key, kRecord);
+}
+
+// Every key of the program definition that starts with `letter`.
+std::vector<std::string> keys_of(Program& p, char letter) {
+  std::vector<std::string> out;
+  const std::string from(1, letter);
+  int result = request(p, "SG", kProgramChannel, from);
+  while (result == framework::kKeyedOk && !p.keyed.key.empty() && p.keyed.key[0] == letter) {
+    out.push_back(p.keyed.key);
+    result = request(p, "SN", kProgramChannel);
+  }
+  definitions::engine_failure(p, result);
+  return out;
+}
+
+// The deletes and adds of one group on channel 1, committed as one. A
+// failed request rolls it back before the keyed-file error display.
+class Group {
+ public:
+  explicit Group(Program& p) : p_(p) {}
+  ~Group() {
+    if (open_) p_.keyed.rollback_group(kProgramChannel);
+  }
+  Group(const Group&) = delete;
+  Group& operator=(const Group&) = delete;
+  void begin() {
+    check(p_.keyed.begin_group(kProgramChannel));
+    open_ = true;
+  }
+  void remove(const std::string& key) { sent(request(p_, "SD", kProgramChannel, key)); }
+  void add(const std::string& key) { sent(request(p_, "SA", kProgramChannel, key)); }
+  void commit() {
+    open_ = false;
+    check(p_.keyed.commit_group(kProgramChannel));
+  }
+
+ private:
+  void sent(int result) {
+    if (result != framework::kKeyedOk) check(p_.keyed.status() != 0 ? p_.keyed.status() : platform::kStatusKeyNotOnFile);
+  }
+  void check(int status) {
+    if (status == platform::kStatusOk) return;
+    if (open_) p_.keyed.rollback_group(kProgramChannel);
+    open_ = false;
+    framework::keyed_error_display(p_, status);
+  }
+  Program& p_;
+  bool open_ = false;
+};
+
+bool refuse(Program& p, const std::string& line1, const std::string& line2 = {}) {
+  framework::show_message(p, line1, line2);
+  return false;
+}
+
+// Opens the system definition of `e` on channel 2 and reads its description
+// and the primary database's kind. False when there is no such system.
+bool open_system(Program& p, ProgramEntry& e) {
+  e.system_description.clear();
+  e.primary_kind = 0;
+  if (!definitions::valid_name(e.system)) return false;
+  const std::string file = definitions::definition_file(p, e.system, ".SY");
+  if (!platform::file_exists(file)) return false;
+  if (definitions::open_channel(p, kSystemChannel, file) != framework::kKeyedOk) return false;
+  if (request(p, "SG", kSystemChannel, "A") == framework::kKeyedOk && !p.keyed.key.empty() && p.keyed.key[0] == 'A')
+    e.system_description = get_text(p.keyed.key, 1, kDescriptionField);
+  SystemDatabase found;
+  if (!e.databases[1].empty() && find_system_database(p, e.databases[1], found)) e.primary_kind = found.kind;
+  return true;
+}
+
+void close_channel(Program& p, int channel) {
+  if (definitions::channel_open(p, channel)) request(p, "CL", channel);
+}
+
+}  // namespace
+
+std::string program_header_key(const ProgramEntry& e) {
+  return "A" + byte(e.type) + padded(e.name, kNameField) + padded(e.description, kDescriptionField) + byte(0) +
+         padded(e.system, kNameField);
+}
+
+std::string program_database_key(int number, const std::string& name, int type) {
+  const char access = type == 2 || type == kTypeReport ? 'R' : 'U';
+  return "B" + byte(number) + byte(0) + padded(name, kNameField) + access + "NN";
+}
+
+std::string key_path_key(const std::string& database, int path, const std::string& description) {
+  return "G" + padded(database, kNameField) + two_digits(path) + padded(description, kPathField);
+}
+
+std::string database_list_key(const ProgramEntry& e) {
+  std::string key = "C";
+  for (int n = 1; n <= kEntryDatabases; ++n) key += padded(e.databases[n], kNameField);
+  return key;
+}
+
+bool load_program_entry(Program& p, const std::string& name, ProgramEntry& e, bool& exists) {
+  const std::string file = definitions::definition_file(p, name, ".PD");
+  exists = platform::file_exists(file);
+  if (!exists) return false;
+  if (definitions::open_channel(p, kProgramChannel, file) != framework::kKeyedOk)
+    return refuse(p, std::string("ISAM ERROR - ") + framework::engine_status_text(p.keyed.status()),
+                  "Program definition " + file + " cannot be read");
+  struct Close {
+    Program& p;
+    ~Close() { close_channel(p, kProgramChannel); }
+  } close{p};
+  if (p.keyed.key_length < kEntryMinimumKeyLength)
+    return refuse(p, "Program definition " + file + " has keys shorter than 101 bytes");
+  ProgramEntry loaded;
+  loaded.name = name;
+  const int result = request(p, "SG", kProgramChannel, "A");
+  if (definitions::engine_failure(p, result)) return false;
+  if (result == framework::kKeyedOk && !p.keyed.key.empty() && p.keyed.key[0] == 'A') {
+    const int type = get8(p.keyed.key, kHeaderType);
+    loaded.type = type >= 1 && type <= 6 ? type : 0;
+    loaded.description = get_text(p.keyed.key, kHeaderDescription, kDescriptionField);
+    const std::string system = get_text(p.keyed.key, kHeaderSystem, kNameField);
+    if (definitions::valid_name(system)) loaded.system = system;
+  }
+  const ProgramDatabases databases = load_program_databases(p);
+  int slot = 0;
+  for (int n = 1; n <= kMaxDatabases && slot < kEntryDatabases; ++n)
+    if (definitions::valid_name(databases[n])) loaded.databases[++slot] = databases[n];
+  if (!loaded.databases[1].empty()) loaded.key_paths = load_key_paths(p, loaded.databases[1]);
+  if (!loaded.system.empty()) open_system(p, loaded);
+  e = loaded;
+  return true;
+}
+
+bool save_program_entry(Program& p, const ProgramEntry& e) {
+  const std::string file = definitions::definition_file(p, e.name, ".PD");
+  close_channel(p, kProgramChannel);
+  if (platform::file_exists(file)) {
+    if (definitions::open_channel(p, kProgramChannel, file) != framework::kKeyedOk)
+      return refuse(p, std::string("ISAM ERROR - ") + framework::engine_status_text(p.keyed.status()),
+                    "Program definition " + file + " cannot be read");
+    if (p.keyed.key_length < kEntryMinimumKeyLength) {
+      close_channel(p, kProgramChannel);
+      return refuse(p, "Program definition " + file + " has keys shorter than 101 bytes");
+    }
+  } else {
+    p.keyed.file_name = file;
+    p.keyed.duplicate_flag = "U";
+    p.keyed.key_length = kEntryKeyLength;
+    if (request(p, "OC", kProgramChannel) != framework::kKeyedOk)
+      return refuse(p, std::string("ISAM ERROR - ") + framework::engine_status_text(p.keyed.status()),
+                    "Program definition " + file + " cannot be created");
+  }
+
+  std::vector<std::string> old;
+  for (char letter : {'A', 'B', 'C', 'G'})
+    for (std::string& key : keys_of(p, letter)) old.push_back(std::move(key));
+
+  Group group(p);
+  group.begin();
+  for (const std::string& key : old) group.remove(key);
+  group.add(program_header_key(e));
+  for (int n = 1; n <= kEntryDatabases && !e.databases[n].empty(); ++n)
+    group.add(program_database_key(n, e.databases[n], e.type));
+  if (!e.databases[1].empty() && e.primary_kind == kKindKeyed)
+    for (int path = 1; path <= kKeyPaths; ++path)
+      if (!e.key_paths[path].empty()) group.add(key_path_key(e.databases[1], path, e.key_paths[path]));
+  group.add(database_list_key(e));
+  group.commit();
+  return true;
+}
+
+namespace {
+
+// ---- the screen --------------------------------------------------------------
+
+FieldResult prompt(Program& p, int row, int col, int type, int width, const std::string& value,
+                   const std::string& help1, const std::string& help2 = {}, bool list_key = false,
+                   bool form_keys = false) {
+  p.editor.help1 = help1;
+  p.editor.help2 = help2;
+  p.editor.list_key = list_key;
+  p.editor.form_keys = form_keys;
+  p.editor.decimals = 0;
+  FieldResult r = framework::edit_field(p, row, col, type, width, value);
+  p.editor.list_key = false;
+  p.editor.form_keys = false;
+  return r;
+}
+
+std::string trimmed(std::string text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+std::string type_value(int type) { return type == 0 ? std::string() : std::to_string(type); }
+
+// Where database slot n (1-10) is shown: its number and its name.
+int database_row(int n) { return kFirstDatabaseRow + (n - 1) % kDatabasesPerColumn; }
+int database_col(int n) { return n <= kDatabasesPerColumn ? 18 : 46; }
+
+void print_at(Program& p, int row, int col, const std::string& text) {
+  p.screen.locate(row, col);
+  p.screen.PRT(text);
+}
+
+void show_type(Program& p, const ProgramEntry& e) {
+  framework::display_field(p, kTypeRow, kValueCol, framework::kFieldNumber, 1, type_value(e.type));
+  std::string text = type_text(e.type);
+  text.resize(kTypeTextWidth, ' ');
+  print_at(p, kTypeRow, kTypeTextCol, text);
+  std::string note = e.type != 0 && e.type != kTypeReport ? kOutsideNote : "";
+  note.resize(57, ' ');
+  print_at(p, kNoteRow, kLabelCol, note);
+}
+
+void show_database(Program& p, const ProgramEntry& e, int n) {
+  framework::display_field(p, database_row(n), database_col(n), framework::kFieldCapsDigits, kNameWidth,
+                           e.databases[n]);
+}
+
+void show_values(Program& p, const ProgramEntry& e) {
+  framework::display_field(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name);
+  framework::display_field(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth, e.description);
+  show_type(p, e);
+  framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.system);
+  framework::display_field(p, kSystemDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
+                           e.system_description);
+  for (int n = 1; n <= kEntryDatabases; ++n) show_database(p, e, n);
+}
+
+void draw_entry_screen(Program& p, const ProgramEntry& e) {
+  framework::page_heading(p, kTitle);
+  p.screen.DRAWBOX(5, 10, 20, 70);
+  p.screen.DRAWBOX(11, 10, 11, 70);
+  p.screen.DRAWBOX(5, 31, 11, 31);
+  print_at(p, kNameRow, kLabelCol, "Program Name");
+  print_at(p, kDescriptionRow, kLabelCol, "Description");
+  print_at(p, kTypeRow, kLabelCol, "Program Type");
+  print_at(p, kSystemRow, kLabelCol, "System Name");
+  print_at(p, kSystemDescriptionRow, kLabelCol, "Description");
+  print_at(p, kDatabasesRow, kLabelCol, "DATABASES:");
+  for (int n = 1; n <= kEntryDatabases; ++n) {
+    std::string number = std::to_string(n) + ".";
+    if (number.size() < 3) number = " " + number;
+    print_at(p, database_row(n), database_col(n) - 4, number);
+  }
+  show_values(p, e);
+  if (!p.messages.line1.empty() || !p.messages.line2.empty()) framework::show_message(p);
+}
+
+void clear_values(Program& p) {
+  ProgramEntry empty;
+  show_values(p, empty);
+}
+
+// The key path page: the program lines and the fourteen descriptions.
+void draw_key_paths(Program& p, const ProgramEntry& e) {
+  p.screen.SCROLLWIN(4, 1, 23, 80, 0, 1);
+  const char* labels[] = {"Program :", "Type    :", "System  :"};
+  const std::string values[] = {e.name + " " + e.description, type_text(e.type),
+                                e.system + " " + e.system_description};
+  const int widths[] = {36, 25, 36};
+  for (int i = 0; i < 3; ++i) {
+    print_at(p, 5 + i, 2, labels[i]);
+    framework::display_field(p, 5 + i, 13, framework::kFieldText, widths[i], values[i]);
+  }
+  std::string heading = " NO.  KEY PATHS OF " + e.databases[1];
+  heading.resize(80, ' ');
+  p.screen.COLREVERSE();
+  print_at(p, kPathHeadingRow, 1, heading);
+  p.screen.COLNORMAL();
+  for (int path = 1; path <= kKeyPaths; ++path) {
+    std::string number = std::to_string(path) + ".";
+    if (number.size() < 3) number = " " + number;
+    print_at(p, kFirstPathRow + path - 1, 2, number);
+    framework::display_field(p, kFirstPathRow + path - 1, kPathCol, framework::kFieldText, kPathField,
+                             e.key_paths[path]);
+  }
+}
+
+bool has_key_paths(const ProgramEntry& e) { return !e.databases[1].empty() && e.primary_kind == kKindKeyed; }
+
+int database_count(const ProgramEntry& e) {
+  int n = 0;
+  while (n < kEntryDatabases && !e.databases[n + 1].empty()) ++n;
+  return n;
+}
+
+enum class Step { Name, Description, Type, System, Database, KeyPath, Confirm };
+
+// The entry screen's questions from `step` until the entries are confirmed.
+// False when the developer leaves the screen from the program name.
+bool ask_entries(Program& p, ProgramEntry& e, Step step) {
+  int slot = 1, path = 1;
+  bool on_paths = false;
+  auto to_entry_screen = [&] {
+    if (!on_paths) return;
+    draw_entry_screen(p, e);
+    on_paths = false;
+  };
+  auto to_key_paths = [&] {
+    if (on_paths) return;
+    draw_key_paths(p, e);
+    on_paths = true;
+  };
+  for (;;) {
+    switch (step) {
+      case Step::Name: {
+        to_entry_screen();
+        FieldResult r = prompt(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name, kNameHelp,
+                               "", true);
+        if (r.escaped) return false;
+        std::string name = trimmed(r.text);
+        if (name.empty() || r.list) {
+          std::string chosen;
+          framework::LISTPD(p, 5, 34, 23, 73, p.config.definition_directory, "*.PD", chosen, kListChannel);
+          if (chosen.empty()) {
+            framework::display_field(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name);
+            break;
+          }
+          name = chosen;
+        }
+        if (!definitions::valid_name(name)) {
+          refuse(p, kBadName);
+          break;
+        }
+        ProgramEntry loaded;
+        bool exists = false;
+        if (!load_program_entry(p, name, loaded, exists)) {
+          if (exists) break;
+          loaded = ProgramEntry{};
+          loaded.name = name;
+          loaded.system = p.config.default_system;
+          if (!open_system(p, loaded)) loaded.system.clear();
+          framework::show_message(p, "Program does not exist", "", false, true);
+        }
+        e = loaded;
+        show_values(p, e);
+        step = Step::Description;
+        break;
+      }
+      case Step::Description: {
+        to_entry_screen();
+        FieldResult r = prompt(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth, e.description,
+                               "Enter a description of the program");
+        if (r.escaped) {
+          step = Step::Name;
+          break;
+        }
+        e.description = trimmed(r.text);
+        step = Step::Type;
+        break;
+      }
+      case Step::Type: {
+        to_entry_screen();
+        FieldResult r = prompt(p, kTypeRow, kValueCol, framework::kFieldNumber, 1, type_value(e.type), kTypeHelp1,
+                               kTypeHelp2);
+        if (r.escaped) {
+          step = Step::Description;
+          break;
+        }
+        const int type = static_cast<int>(r.number);
+        if (type < 1 || type > 6 || trimmed(r.text).empty()) {
+          refuse(p, "The program type must be 1 to 6");
+          show_type(p, e);
+          break;
+        }
+        e.type = type;
+        show_type(p, e);
+        step = Step::System;
+        break;
+      }
+      case Step::System: {
+        to_entry_screen();
+        FieldResult r = prompt(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.system,
+                               "Enter a previously defined System name", "", true);
+        if (r.escaped) {
+          step = Step::Type;
+          break;
+        }
+        ProgramEntry changed = e;
+        changed.system = trimmed(r.text);
+        if (changed.system.empty() || r.list) {
+          std::string chosen;
+          framework::LISTSY(p, 9, 34, 23, 73, p.config.definition_directory, "*.SY", chosen, kListChannel);
+          if (chosen.empty()) {
+            framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.system);
+            break;
+          }
+          changed.system = chosen;
+        }
+        if (!open_system(p, changed)) {
+          framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.system);
+          refuse(p, "System definition not found");
+          break;
+        }
+        // Databases of another system are looked up again as they are confirmed.
+        e = changed;
+        show_values(p, e);
+        slot = 1;
+        step = Step::Database;
+        break;
+      }
+      case Step::Database: {
+        to_entry_screen();
+        const std::string previous = e.databases[slot];
+        FieldResult r = prompt(p, database_row(slot), database_col(slot), framework::kFieldCapsDigits, kNameWidth,
+                               previous,
+                               slot == 1 ? "Enter the primary database of the program"
+                                         : "Enter a further database of the program, or leave it empty to end the list",
+                               "", true);
+        if (r.escaped) {
+          if (slot == 1) step = Step::System;
+          else --slot;
+          break;
+        }
+        std::string name = trimmed(r.text);
+        if (r.list || (name.empty() && slot == 1 && e.type == kTypeReport)) {
+          std::string chosen;
+          framework::LISTFF(p, 9, 40, 23, 78, chosen, kSystemChannel);
+          if (chosen.empty()) {
+            show_database(p, e, slot);
+            break;
+          }
+          name = chosen;
+        }
+        if (name.empty()) {
+          for (int n = slot; n <= kEntryDatabases; ++n) e.databases[n].clear();
+          for (int n = slot; n <= kEntryDatabases; ++n) show_database(p, e, n);
+          if (slot == 1) {
+            e.primary_kind = 0;
+            e.key_paths = {};
+          }
+          step = Step::KeyPath;
+          path = 1;
+          break;
+        }
+        SystemDatabase found;
+        if (!definitions::valid_name(name) || !find_system_database(p, name, found)) {
+          show_database(p, e, slot);
+          refuse(p, "Database not on system definition");
+          break;
+        }
+        bool twice = false;
+        for (int n = 1; n <= kEntryDatabases; ++n) twice = twice || (n != slot && e.databases[n] == name);
+        if (twice) {
+          show_database(p, e, slot);
+          refuse(p, "The same database cannot be used twice");
+          break;
+        }
+        if (slot == 1 && found.kind == kKindExtension) {
+          show_database(p, e, slot);
+          refuse(p, "An extension file cannot be the primary database");
+          break;
+        }
+        if (slot == 1 && name != e.databases[1]) e.key_paths = {};
+        e.databases[slot] = name;
+        if (slot == 1) e.primary_kind = found.kind;
+        show_database(p, e, slot);
+        if (slot < kEntryDatabases) {
+          ++slot;
+        } else {
+          step = Step::KeyPath;
+          path = 1;
+        }
+        break;
+      }
+      case Step::KeyPath: {
+        if (!has_key_paths(e)) {
+          step = Step::Confirm;
+          break;
+        }
+        to_key_paths();
+        FieldResult r = prompt(p, kFirstPathRow + path - 1, kPathCol, framework::kFieldText, kPathField,
+                               e.key_paths[path],
+                               "Enter a description of key path " + std::to_string(path) + ", or leave it empty",
+                               "", false, true);
+        if (r.escaped) {
+          if (path > 1) {
+            --path;
+          } else {
+            slot = std::max(1, database_count(e));
+            step = Step::Database;
+          }
+          break;
+        }
+        e.key_paths[path] = trimmed(r.text);
+        framework::display_field(p, kFirstPathRow + path - 1, kPathCol, framework::kFieldText, kPathField,
+                                 e.key_paths[path]);
+        if (r.form_exit || path == kKeyPaths) step = Step::Confirm;
+        else ++path;
+        break;
+      }
+      case Step::Confirm: {
+        if (e.type == kTypeReport && e.databases[1].empty()) {
+          refuse(p, "A report program needs a primary database");
+          to_entry_screen();
+          slot = 1;
+          step = Step::Database;
+          break;
+        }
+        std::optional<char> reply = framework::ask_choice(p, "Are your entries correct", "YYN", true);
+        if (!reply) {
+          if (has_key_paths(e)) {
+            step = Step::KeyPath;
+          } else {
+            to_entry_screen();
+            slot = std::min(kEntryDatabases, database_count(e) + 1);
+            step = Step::Database;
+          }
+          break;
+        }
+        if (*reply == 'N') {
+          to_entry_screen();
+          step = Step::Description;
+          break;
+        }
+        return true;
+      }
+    }
+  }
+}
+
+// The stage values VOLTRA3 starts with for the program of `e`.
+StageValues report_stage_values(const ProgramEntry& e) {
+  StageValues v;
+  v.stage_code = kStartFormats;
+  v.program = e.name;
+  v.program_description = e.description;
+  v.type_code = e.type;
+  v.type_text = type_text(e.type);
+  v.system = e.system;
+  v.system_description = e.system_description;
+  v.escape = 0;
+  v.back_out = 0;
+  return v;
+}
+
+// A report program goes on to VOLTRA3 with the program definition on
+// channel 1 and its system on channel 2.
+[[noreturn]] void start_report_stage(Program& p, const ProgramEntry& e) {
+  close_channel(p, kListChannel);
+  p.files.close_all();
+  p.chain.chain_indicator = 1;
+  p.chain.stage_values = format_stage_values(report_stage_values(e));
+  p.chain.channels = p.machine.engine.open_channels();
+  throw framework::ProgramEnd{framework::ProgramEnd::Kind::Replace, kReportStage};
+}
+
+// Leaves for the main menu with `message` waiting for it (timed).
+[[noreturn]] void to_main_menu(Program& p, const std::string& message) {
+  p.chain.stage_values.clear();
+  p.messages.line1.clear();
+  p.messages.line2 = message;
+  p.messages.timed = !message.empty();
+  framework::exit_path(p);
+}
+
+}  // namespace
+
+void run_entry_stage(Program& p) {
+  const StageValues handed = parse_stage_values(p.chain.stage_values);
+  const bool has_values = !p.chain.stage_values.empty();
+  p.chain.stage_values.clear();
+  // Channels handed back by VOLTRA3 are read again from the files.
+  p.close_all_files();
+
+  if (has_values && handed.stage_code == kLeaveComplete)
+    to_main_menu(p, "Program definition " + handed.program + " complete");
+
+  ProgramEntry e;
+  Step step = Step::Name;
+  if (has_values && handed.stage_code == kLeaveBack && definitions::valid_name(handed.program)) {
+    bool exists = false;
+    if (load_program_entry(p, handed.program, e, exists)) step = Step::Description;
+    else e = ProgramEntry{};
+  }
+  draw_entry_screen(p, e);
+  for (;;) {
+    if (!ask_entries(p, e, step)) {
+      p.chain.stage_values.clear();
+      framework::exit_path(p);
+    }
+    if (!save_program_entry(p, e)) {
+      step = Step::Name;
+      continue;
+    }
+    if (e.type == kTypeReport && open_system(p, e)) start_report_stage(p, e);
+    p.close_all_files();
+    framework::show_message(p, "Program definition " + e.name + " saved",
+                            "The stages of a " + type_text(e.type) + " program are outside this system", true);
+    e = ProgramEntry{};
+    clear_values(p);
+    step = Step::Name;
+  }
+}
+
+void entry_stage_after_exit(Program& p) {
+  p.chain.stage_values.clear();
+  if (p.failed_start.error != 0 && p.failed_start.program == kReportStage) {
+    p.messages.line1 = p.failed_start.program + " cannot be started: " +
+                       std::generic_category().message(p.failed_start.error);
+    p.messages.line2 = "The program definition has been saved";
+    p.messages.timed = true;
+    p.failed_start = {};
+  }
+  framework::main_menu(p);
+}
+
+}  // namespace progdef
