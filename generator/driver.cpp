@@ -17,7 +17,10 @@
 #include "framework/messages.h"
 #include "framework/questions.h"
 #include "framework/run_error.h"
+#include "generator/batch_link.h"
+#include "generator/error_review.h"
 #include "generator/handoff.h"
+#include "generator/module_selection.h"
 #include "platform/dos_files.h"
 #include "platform/file_errors.h"
 
@@ -254,8 +257,8 @@ bool Driver::start_batch(const std::string& name, const std::string& last_starte
   const BatchFile& f = g_.run.file;
   if (f.fault == BatchFault::NoModule) {
     delete_batch_progress();
-    if (steps_.link_batch) steps_.link_batch(p_, g_);
-    message(batch_fault_message(f));
+    if (steps_.link_batch) steps_.link_batch(p_, g_);  // refuses it with the message
+    else message(batch_fault_message(f));
     return false;
   }
   if (!f.complete()) {
@@ -662,6 +665,9 @@ void report_generation_fault(Program& p, const std::string& dir, const std::stri
 
 GenerationSteps default_steps() {
   GenerationSteps s;
+  s.review_error_files = review_error_files;
+  s.select_modules = select_modules;
+  s.link_batch = link_batch;
   s.write_menu = [](Program& p, const Generation& g) {
     MenuGeneration in;
     in.dialect = g.dialect;
