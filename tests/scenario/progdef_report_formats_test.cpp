@@ -102,12 +102,15 @@ struct WidthCase {
   float stored;
   bool warned;
 };
+void PrintTo(const WidthCase& c, std::ostream* out) { *out << c.typed; }
 class PaperWidth : public ReportFormats, public ::testing::WithParamInterface<WidthCase> {};
 
 TEST_P(PaperWidth, OutsideEightTo13Point3IsWarnedAndStored) {
   const WidthCase c = GetParam();
   start();
-  then(std::string(kReport) + "{Enter}{Enter}{Enter}{Enter}" + c.typed + "{Enter}Y{Enter}");
+  then(std::string(kReport) + "{Enter}{Enter}{Enter}{Enter}" + c.typed + "{Enter}");
+  // The warning empties the keyboard: the reply is typed once it has gone.
+  then([&] { EXPECT_NE(tm.row(24).find("Are your entries correct"), std::string::npos) << tm.dump(); }, "Y{Enter}");
   EXPECT_EQ(run(progdef::report_formats).leave, Leave::Forward) << tm.dump();
   EXPECT_EQ(message_shown("Please check paper width"), c.warned) << c.typed;
   EXPECT_EQ(entries("I"), std::vector<std::string>{format_entry(kReport, "STANDARD", 66, 60, c.stored)}) << c.typed;
@@ -216,6 +219,18 @@ TEST_F(ReportFormats, EmptyReportNameOfAnotherProgramTypeDeletesTheFormat) {
   then("{Ctrl+Y}{Enter}");
   EXPECT_EQ(run(progdef::report_formats).leave, Leave::Back);
   EXPECT_TRUE(entries("I").empty());
+}
+
+TEST_F(ReportFormats, EmptyPrinterNameShowsThePrinters) {
+  start();
+  then(std::string(kReport) + "{Enter}{Ctrl+Y}{Enter}");
+  then([&] {
+    EXPECT_EQ(tm.video.at(13, 34).ch, 0xC9) << tm.dump();
+    EXPECT_NE(tm.row(14).find("STANDARD"), std::string::npos);
+    EXPECT_NE(tm.row(15).find("WIDE"), std::string::npos);
+  }, "{Down}{Enter}");
+  then([&] { EXPECT_EQ(text_at(14, 35, 4), "WIDE") << tm.dump(); }, "{Esc}{Esc}{Esc}");
+  EXPECT_EQ(run(progdef::report_formats).leave, Leave::Back);
 }
 
 TEST_F(ReportFormats, EmptyReportNameShowsTheReportList) {

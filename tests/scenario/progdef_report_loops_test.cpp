@@ -376,6 +376,24 @@ TEST_F(ReportLoops, ReadingAMissingBlockFile) {
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
 }
 
+// The list key shows the system's fields for reference; the line is then
+// edited again as it was typed, and nothing is put into it.
+TEST_F(ReportLoops, FieldListWhileEditingALine) {
+  start_loops();
+  then(std::string(kToBlock1) + "{Right}? {F2}");
+  then([&] {
+    EXPECT_EQ(tm.video.at(2, 25).ch, 0xC9) << tm.dump();  // the double-framed list
+    EXPECT_NE(tm.row(3).find("AMOUNT"), std::string::npos);
+  }, "{Enter}");
+  then([&] {
+    EXPECT_EQ(tm.video.cursor_row, 14) << tm.dump();
+    EXPECT_EQ(text_at(14, 2, 2), "? ");
+    EXPECT_NE(tm.row(25).find("Enter your DBASE/QUORVA DB statement"), std::string::npos);
+  }, "{End}1{Enter}{Enter}{Esc}{Esc}{Esc}");
+  EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
+  EXPECT_EQ(block_lines(1, 1), std::vector<std::string>{line_entry(1, 1, 1, "? 1")});
+}
+
 TEST_F(ReportLoops, OtherOneCharacterKeysBeep) {
   start_loops();
   then(kToBlock1);
