@@ -101,8 +101,16 @@ TEST_F(LockInAnotherProgram, IsReleasedWhenThatProgramIsKilled) {
 TEST_F(LockInAnotherProgram, IsReleasedWhenThatProgramIsReplacedByExec) {
   const pid_t pid = start_child(true);
   ASSERT_GT(pid, 0);
+  // The kernel lets go of the lock when the exec closes the descriptor, which
+  // can finish a moment after the pipe shows the exec; the sleeping program
+  // itself never lets go, so a lock taken within the second is the exec's.
   FileLock lock;
-  EXPECT_EQ(lock.take(kLockFile), LockResult::Locked) << "the program that replaced the holder holds nothing";
+  LockResult result = lock.take(kLockFile);
+  for (int tries = 0; result == LockResult::Busy && tries < 1000; ++tries) {
+    ::usleep(1000);
+    result = lock.take(kLockFile);
+  }
+  EXPECT_EQ(result, LockResult::Locked) << "the program that replaced the holder holds nothing";
   end_child(pid);
 }
 
