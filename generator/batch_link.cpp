@@ -35,7 +35,7 @@ constexpr double kLinkFileLocation = 4300, kCommandFileLocation = 4310;
 
 // The options of the system of `module`: its program definition's header
 // names the system whose options file is read.
-Options options_of_module(framework::Program& p, const std::string& dir, const std::string& module, Dialect d) {
+Options options_of_module(framework::Program& p, const std::string& dir, const std::string& module) {
   std::string system;
   const std::string pd = dir + module + ".PD";
   if (platform::file_exists(pd)) {
@@ -49,9 +49,8 @@ Options options_of_module(framework::Program& p, const std::string& dir, const s
     p.close_all_files();
   }
   if (!system.empty() && !definitions::valid_name(system)) system.clear();
-  Options o = load_options(options_file_name(dir, system));
-  settle_for_dialect(o, d);
-  return o;
+  // As the user left them: an Objects option emptied on purpose stays empty.
+  return load_options(options_file_name(dir, system));
 }
 
 BatchFile fault_only(BatchFault fault) {
@@ -115,7 +114,7 @@ void link_batch(framework::Program& p, const Generation& g) {
     return;
   }
 
-  Options o = g.run.last_started.empty() ? g.options : options_of_module(p, dir, g.run.last_started, g.dialect);
+  Options o = g.run.last_started.empty() ? g.options : options_of_module(p, dir, g.run.last_started);
   if (g.dialect == Dialect::F || o.link == "N") restart_with_review(p);
   if (platform::file_exists(dir + batch + ".ERR")) restart_with_review(p);
   if (std::string refusal = link_refusal(dir, batch, file); !refusal.empty()) {
