@@ -262,6 +262,20 @@ def custlist():
     return keys
 
 
+def custrpt():
+    # A report program on the demo report that the entry stage has stored
+    # and VOLTRA3 has been given its report format: loops, sub-totals and
+    # ranges are still to be defined (main-menu option G, then VOLTRA3).
+    keys = common_entries("CUSTRPT", 4, "Customer balances", [("CUSTOMER", "RNN")])
+    key_paths = ["Customer number", "Customer name", "Post code and number"]
+    for number, description in enumerate(key_paths, start=1):
+        keys.append(b"G" + text("CUSTOMER", 10) + ("%02d" % number).encode()
+                    + text(description, 60))
+    keys.append(b"I" + text("CUSTLIST", 10) + text("STANDARD", 10) + byte(66) + byte(60)
+                + mbf_single(8.0))
+    return keys
+
+
 def salesmnu():
     keys = [header("SALESMNU", 5, "Sales main menu")]
     menus = {
@@ -303,7 +317,8 @@ REPORT_FILES = ["CUSTLIST.RL", "CUSTLIST.RD"]
 
 
 PROGRAMS = [("CUSTMNT", custmnt), ("PRODINQ", prodinq), ("INVPOST", invpost),
-            ("CUSTLIST", custlist), ("SALESMNU", salesmnu), ("NIGHTLY", nightly)]
+            ("CUSTLIST", custlist), ("CUSTRPT", custrpt), ("SALESMNU", salesmnu),
+            ("NIGHTLY", nightly)]
 
 
 def main():
