@@ -127,7 +127,8 @@ class BlockEditor {
   void show_list_cursor();
   // One key of the list; true when the block is left (with `exit` set).
   bool one_character_key(const std::string& key, BlockExit& exit);
-  void extended_key(char code);
+  // Performs the role of the key table item `code` names; false when none.
+  bool extended_key(char code);
   void edit_line();
   void copy_block();
   void read_block();
@@ -231,11 +232,15 @@ bool BlockEditor::one_character_key(const std::string& key, BlockExit& exit) {
     }
     return false;
   }
+  // A control character may be the key of a role (Insert and Delete have one
+  // each in the key table); a printable character never is.
+  const auto c = static_cast<unsigned char>(key[0]);
+  if ((c < 32 || c == 127) && extended_key(key[0])) return false;
   beep();
   return false;
 }
 
-void BlockEditor::extended_key(char code) {
+bool BlockEditor::extended_key(char code) {
   const framework::KeyTable& keys = p_.keys;
   auto is = [&](int item) { return keys.is_code(code, item); };
   if (is(kUpKey)) window_up(w_);
@@ -250,7 +255,10 @@ void BlockEditor::extended_key(char code) {
     if (!insert_line(b_, w_.line())) beep();
   } else if (is(kDeleteKey) || is(kDeleteKey2)) {
     delete_line(b_, w_.line());
+  } else {
+    return false;
   }
+  return true;
 }
 
 char BlockEditor::marker() const {

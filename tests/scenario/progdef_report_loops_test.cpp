@@ -253,6 +253,24 @@ TEST_F(ReportLoops, InsertAndDeleteKeys) {
   EXPECT_EQ(block_lines(1, 1), (std::vector<std::string>{line_entry(1, 1, 1, "? 1"), line_entry(1, 1, 2, "? 2")}));
 }
 
+// The control characters the key table gives Insert and Delete (items 43 and
+// 28) act as those keys; a printable character never does.
+TEST_F(ReportLoops, TheControlKeysOfInsertAndDeleteAct) {
+  store_lines(1, 1, {"? 1", "? 2"});
+  start_loops();
+  then(std::string(kToBlock1) + "{Down}{Ctrl+V}");
+  then([&] {
+    EXPECT_EQ(window_row(1), "? 1") << tm.dump();
+    EXPECT_EQ(window_row(2), "");
+    EXPECT_EQ(window_row(3), "? 2");
+  }, "{Up}{Ctrl+G}R");
+  then([&] {
+    EXPECT_EQ(window_row(1), "") << tm.dump();
+    EXPECT_EQ(window_row(2), "? 2");
+  }, "{Esc}{Esc}{Esc}");
+  EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
+}
+
 TEST_F(ReportLoops, InsertOnAFullBlockBeeps) {
   std::vector<std::string> lines;
   for (int l = 1; l <= 100; ++l) lines.push_back("L" + std::to_string(l));
