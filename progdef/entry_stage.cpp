@@ -49,7 +49,7 @@ constexpr int kNoteRow = 19;
 constexpr int kTypeTextCol = 38, kTypeTextWidth = 16;
 constexpr int kNameWidth = 8, kDescriptionWidth = 25;
 // The key path page.
-constexpr int kPathHeadingRow = 9, kFirstPathRow = 10, kPathCol = 6;
+constexpr int kPathHeadingRow = 9, kFirstPathRow = 10, kPathCol = 7;
 
 constexpr const char* kTitle = "PROGRAM DEFINITION";
 constexpr const char* kNameHelp = "Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed";
@@ -310,7 +310,7 @@ void draw_entry_screen(Program& p, const ProgramEntry& e) {
   for (int n = 1; n <= kEntryDatabases; ++n) {
     std::string number = std::to_string(n) + ".";
     if (number.size() < 3) number = " " + number;
-    print_at(p, database_row(n), database_col(n) - 4, number);
+    print_at(p, database_row(n), database_col(n) - 5, number);
   }
   show_values(p, e);
   if (!p.messages.line1.empty() || !p.messages.line2.empty()) framework::show_message(p);
@@ -416,6 +416,7 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
           break;
         }
         e.description = trimmed(r.text);
+        framework::display_field(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth, e.description);
         step = Step::Type;
         break;
       }

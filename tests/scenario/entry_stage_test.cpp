@@ -70,8 +70,8 @@ TEST_F(EntryStage, ScreenOfTheMainMenuStart) {
     EXPECT_EQ(text_at(8, 12, 12), "Program Type");
     EXPECT_EQ(text_at(9, 12, 11), "System Name");
     EXPECT_EQ(text_at(12, 12, 10), "DATABASES:");
-    EXPECT_EQ(text_at(13, 14, 3), " 1.");
-    EXPECT_EQ(text_at(17, 42, 3), "10.");
+    EXPECT_EQ(text_at(13, 13, 3), " 1.");
+    EXPECT_EQ(text_at(17, 41, 3), "10.");
     EXPECT_EQ(tm.video.at(5, 10).ch, 0xDA);   // box corners
     EXPECT_EQ(tm.video.at(20, 70).ch, 0xD9);
     EXPECT_EQ(tm.video.at(11, 31).ch, 0xC1);  // the divider meets the rule
@@ -188,7 +188,7 @@ TEST_F(EntryStage, ExistingDefinitionIsUpdatedAndKeepsItsOtherEntries) {
     EXPECT_EQ(text_at(14, 18, 7), "CUSTEXT");
     EXPECT_EQ(text_at(15, 18, 8), "SALESLOG");
   }, "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
-  then([&] { EXPECT_EQ(text_at(11, 6, 7), "By name") << tm.dump(); }, "{Enter}{F9}Y{Enter}");
+  then([&] { EXPECT_EQ(text_at(11, 7, 7), "By name") << tm.dump(); }, "{Enter}{F9}Y{Enter}");
   const Outcome o = run_entry();
   ASSERT_EQ(o.next, "VOLTRA3") << tm.dump();
   p.close_all_files();
