@@ -349,6 +349,33 @@ void set_config_date(const framework::CalendarDate& today, std::ostream& out) {
     out << "quorva: FD01 cannot be written (" << ::strerror(error) << ")" << kept;
 }
 
+constexpr std::size_t kDirectoryArgument = 1, kBatchArgument = 2;
+
+bool valid_batch_name(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// A link that could not run leaves its fault where the compile-and-link
+// command leaves its own, the batch error file {dir}{batch}.ERR, which keeps
+// the batch from being linked as it stands and which VANDOR's error-file
+// review shows. Only for the disk's own definition directory and a valid
+// batch name, so the command line can never name another place to write.
+void leave_link_fault(const std::vector<std::string>& arguments, const std::string& reason) {
+  const std::string& dir = arguments[kDirectoryArgument];
+  const std::string& batch = arguments[kBatchArgument];
+  if (!valid_batch_name(batch)) return;
+  try {
+    if (framework::read_config().definition_directory != dir) return;
+  } catch (const framework::RuntimeError&) {
+    return;
+  }
+  platform::write_whole_file(dir + batch + ".ERR",
+                             "Batch " + batch + " was generated but not linked: " + reason + "\r\n");
+}
+
 constexpr std::string_view kUsage =
     "usage: quorva               run a session on the QUORVA disk in the current folder\n"
     "       quorva init DIR      lay out a fresh QUORVA disk in DIR\n"
@@ -472,9 +499,11 @@ int run_session(ProgramStarter& starter, std::ostream& out,
       case LauncherCommand::Kind::Kestrun: {
         ProgramRun link = starter.run(std::string(kCompileAndLink), command.arguments);
         if (!link.status) {
-          out << "quorva: " << not_run(std::string(kCompileAndLink), link)
-              << "; the batch was generated but not linked\nquorva: session ended\n";
-          return 1;
+          // The session goes on: VANDOR starts again with its error-file
+          // review, which lists the batch error file left here.
+          const std::string reason = not_run(std::string(kCompileAndLink), link);
+          out << "quorva: " << reason << "; the batch was generated but not linked\n";
+          leave_link_fault(command.arguments, reason);
         }
         break;
       }

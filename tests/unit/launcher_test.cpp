@@ -214,37 +214,64 @@ TEST_F(LauncherSession, AnUnknownLineEndsTheSessionWithAMessage) {
   EXPECT_FALSE(platform::file_exists("QUORVA1.BAT"));
 }
 
-TEST_F(LauncherSession, AnAbsentProgramEndsTheSessionWithAMessage) {
-  starter.absent = {"kestrun"};
-  starter.vandor_leaves = {"kestrun N  SALES Y PLINK86\r\n"};
-  EXPECT_EQ(tools::run_session(starter, out), 1);
-  EXPECT_NE(out.str().find("kestrun not found"), std::string::npos) << out.str();
+// A link that cannot run leaves the batch unlinked: the launcher says why,
+// leaves the reason in the batch error file of the disk's definition
+// directory (which the error-file review lists), and starts VANDOR again
+// without a chain area, so that it opens with the review and the session
+// goes on.
+TEST_F(LauncherSession, ALinkThatCannotRunLeavesTheBatchErrorFileAndStartsVandorAgain) {
+  const std::string fd01 = read_file(fs::path(QUORVA_SOURCE_DIR) / "data" / "FD01");
+  ASSERT_EQ(fd01.substr(0, 2), "\r\n");  // an empty definition directory: the disk folder
+  write_file("FD01", "DEF\\" + fd01);
+  fs::create_directory("DEF");
+  struct Case {
+    const char* absent;  // or
+    int error;           // the errno of a start that fails
+    std::string reason;
+  };
+  for (const Case& c : {Case{"kestrun", 0, "program kestrun not found"},
+                        Case{nullptr, E2BIG, std::string("program kestrun cannot be started: ") + ::strerror(E2BIG)}}) {
+    RecordingStarter s;
+    if (c.absent) s.absent = {c.absent};
+    else s.unstartable["kestrun"] = c.error;
+    s.vandor_leaves = {"kestrun N DEF\\ SALES Y PLINK86\r\n", "QUORVA3\r\n"};
+    std::ostringstream o;
+    EXPECT_EQ(tools::run_session(s, o), 0) << o.str();
+    ASSERT_EQ(s.started.size(), 2u) << o.str();
+    EXPECT_EQ(s.started[1].first, "VANDOR");
+    EXPECT_TRUE(s.started[1].second.empty());
+    EXPECT_NE(o.str().find(c.reason + "; the batch was generated but not linked"), std::string::npos) << o.str();
+    EXPECT_EQ(read_file("DEF/SALES.ERR"), "Batch SALES was generated but not linked: " + c.reason + "\r\n");
+    fs::remove("DEF/SALES.ERR");
+  }
 
-  RecordingStarter no_vandor;
-  no_vandor.absent = {"VANDOR"};
-  std::ostringstream out2;
-  EXPECT_EQ(tools::run_session(no_vandor, out2), 1);
-  EXPECT_NE(out2.str().find("VANDOR not found"), std::string::npos) << out2.str();
+  // A command line naming another folder, or no valid batch, writes nothing.
+  for (const char* line : {"kestrun N OTHER\\ SALES Y PLINK86\r\n", "kestrun N DEF\\ ../X Y PLINK86\r\n"}) {
+    RecordingStarter s;
+    s.absent = {"kestrun"};
+    s.vandor_leaves = {line, "QUORVA3\r\n"};
+    std::ostringstream o;
+    EXPECT_EQ(tools::run_session(s, o), 0) << o.str();
+    EXPECT_EQ(s.started.size(), 2u) << line;
+    EXPECT_TRUE(fs::is_empty("DEF")) << line;
+    EXPECT_FALSE(fs::exists("OTHER")) << line;
+  }
+}
+
+TEST_F(LauncherSession, AnAbsentVandorEndsTheSessionWithAMessage) {
+  starter.absent = {"VANDOR"};
+  EXPECT_EQ(tools::run_session(starter, out), 1);
+  EXPECT_NE(out.str().find("VANDOR not found"), std::string::npos) << out.str();
 }
 
 // A program that is there but cannot be started is named with the reason,
 // never reported as missing.
-TEST_F(LauncherSession, AProgramThatCannotStartIsNamedWithTheReason) {
-  struct Case {
-    const char* program;
-    int error;
-  };
-  for (const Case& c : {Case{"kestrun", E2BIG}, Case{"kestrun", ENOEXEC}, Case{"VANDOR", EACCES}}) {
-    RecordingStarter s;
-    s.unstartable[c.program] = c.error;
-    s.vandor_leaves = {"kestrun N  SALES Y PLINK86\r\n"};
-    std::ostringstream o;
-    EXPECT_EQ(tools::run_session(s, o), 1) << c.program;
-    EXPECT_NE(o.str().find(std::string(c.program) + " cannot be started: " + ::strerror(c.error)),
-              std::string::npos)
-        << o.str();
-    EXPECT_EQ(o.str().find("not found"), std::string::npos) << o.str();
-  }
+TEST_F(LauncherSession, AVandorThatCannotStartIsNamedWithTheReason) {
+  starter.unstartable["VANDOR"] = EACCES;
+  EXPECT_EQ(tools::run_session(starter, out), 1);
+  EXPECT_NE(out.str().find(std::string("VANDOR cannot be started: ") + ::strerror(EACCES)), std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("not found"), std::string::npos) << out.str();
 }
 
 // Runs a session in another thread. A launcher that waits for a writer of a
