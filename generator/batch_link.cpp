@@ -53,6 +53,12 @@ Options options_of_module(framework::Program& p, const std::string& dir, const s
   return load_options(options_file_name(dir, system));
 }
 
+// The refusal stands its full time before the caller draws its next screen.
+void refuse(framework::Program& p, const std::string& text) {
+  framework::show_message(p, "", text);
+  framework::wait_message_rule(p, true, true);
+}
+
 BatchFile fault_only(BatchFault fault) {
   BatchFile f;
   f.fault = fault;
@@ -109,18 +115,12 @@ void link_batch(framework::Program& p, const Generation& g) {
   const BatchFile file = definitions::valid_name(batch) ? read_batch_file(batch_file_name(dir, batch), g.dialect)
                                                         : fault_only(BatchFault::Unreadable);
   // Nothing of a batch without a valid module list can be linked.
-  if (std::string refusal = link_refusal("", batch, file); !refusal.empty()) {
-    framework::show_message(p, "", refusal);
-    return;
-  }
+  if (std::string refusal = link_refusal("", batch, file); !refusal.empty()) return refuse(p, refusal);
 
   Options o = g.run.last_started.empty() ? g.options : options_of_module(p, dir, g.run.last_started);
   if (g.dialect == Dialect::F || o.link == "N") restart_with_review(p);
   if (platform::file_exists(dir + batch + ".ERR")) restart_with_review(p);
-  if (std::string refusal = link_refusal(dir, batch, file); !refusal.empty()) {
-    framework::show_message(p, "", refusal);
-    return;
-  }
+  if (std::string refusal = link_refusal(dir, batch, file); !refusal.empty()) return refuse(p, refusal);
 
   o.linker = std::string(kPlink86);
   apply_list_separator(o);

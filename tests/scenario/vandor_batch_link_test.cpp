@@ -125,7 +125,7 @@ TEST_F(VandorBatchLink, DefinitionDirectoryWithABlankIsNotLinked) {
   write("MY DISK/SALES.BMF", "A,,,\r\nB,,,E\r\n");
   write("bmf.$$$", "\"SALES\",\"B\"\r\n");
   run("");
-  EXPECT_TRUE(shown("Batch SALES not linked: the definition directory name holds a blank")) << dump_log();
+  EXPECT_TRUE(shown("Batch SALES not linked: the definition directory name holds a blank"));
   EXPECT_FALSE(exists("QUORVA1.BAT"));
   EXPECT_FALSE(exists("MY DISK/SALES.LNK"));
   EXPECT_FALSE(exists("bmf.$$$"));
