@@ -53,7 +53,10 @@ class TerminalE2E : public testing::Test {
         << "[ -z \"$LIMIT\" ] || ulimit -f \"$LIMIT\"\n"
         << "PS1='$ '; export PS1\n"
         << "echo before the probe\n"
-        << "SHELL=/bin/sh \"$1\" --wait\n"
+        // A sanitizer build would take the crash signals over itself; the
+        // probe's own handlers are what is tested.
+        << "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+           "handle_sigill=0:handle_abort=0\" SHELL=/bin/sh \"$1\" --wait\n"
         << "stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(icanon|echo)' | tr '\\n' ' '\n"
         << "echo\n"
         << "sleep 60\n";
