@@ -2,7 +2,8 @@
 // viewport, measured on a pseudo-terminal (TERM=xterm-256color) over a
 // 254-column report whose 100 lines are full of text. Target: a full repaint
 // of the viewport under 4 KB. Measured: a change of pane, a page scrolled,
-// a repaint with nothing changed, and a repaint the terminal must draw whole.
+// a repaint with nothing changed, and a repaint the terminal must draw whole;
+// and one character typed in the editor (target: 16 bytes).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -158,6 +159,41 @@ void BM_RepaintWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintWhole);
 
+// One character typed: what the editor's key loop does for a typable key
+// (the cell, its layout line drawn again, the column moved on), then for the
+// next key wait (the status rows, the cursor at the new column), along line
+// 12 of pane 1.
+void BM_TypedCharacter(benchmark::State& state) {
+  Fixture& f = fixture();
+  painter::Editor& e = *f.editor;
+  e.pane = 1;
+  e.top = 1;
+  e.bottom = 23;
+  f.repaint_and_present();
+  std::size_t bytes = 0, most = 0, presents = 0;
+  e.line = 12;
+  e.column = 10;
+  for (auto _ : state) {
+    char& cell = f.report.cell(e.line, e.column);
+    cell = cell == 'x' ? 'y' : 'x';
+    e.repaint_line(e.line);
+    e.column = e.column >= 70 ? 10 : e.column + 1;
+    e.show_status();
+    f.program->screen.locate(e.line - e.top + 1, e.column);
+    f.terminal->present();
+    const std::size_t n = f.pty.sync();
+    bytes += n;
+    most = std::max(most, n);
+    ++presents;
+  }
+  const double average = static_cast<double>(bytes) / static_cast<double>(presents);
+  state.counters["bytes_per_key"] = average;
+  state.counters["most_bytes"] = static_cast<double>(most);
+  g_figures["typed character, average bytes"] = average;
+  g_figures["typed character, most bytes"] = static_cast<double>(most);
+}
+BENCHMARK(BM_TypedCharacter);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +202,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   fixture().terminal->shutdown();
-  std::printf("\nlayout editor repaint, terminal bytes (target: full viewport repaint < 4096)\n");
+  std::printf("\nlayout editor, terminal bytes (targets: typed character <= 16, full repaint < 2048)\n");
   for (const auto& [what, value] : g_figures) std::printf("  %-36s %8.1f\n", what.c_str(), value);
   return 0;
 }

@@ -37,6 +37,8 @@ class PtyCapture {
     close(master_);
   }
   int slave() const { return slave_; }
+  // The bytes of the last present sync() measured.
+  const std::string& last() const { return last_; }
 
   std::size_t sync() {
     const std::string marker = "\x01mark" + std::to_string(++marks_) + "\x01";
@@ -47,6 +49,7 @@ class PtyCapture {
         auto at = data_.find(marker);
         if (at != std::string::npos) {
           const std::size_t bytes = at;
+          last_.assign(data_, 0, at);
           data_.erase(0, at + marker.size());
           return bytes;
         }
@@ -72,15 +75,16 @@ class PtyCapture {
   std::thread reader_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
-  std::string data_;
+  std::string data_, last_;
   int marks_ = 0;
 };
 
 // A terminal on the slave side of `pty` showing `video`, as a program's
-// terminal would be on a real one (TERM=xterm-256color, no signal handling).
-// Aborts the benchmark when the terminal cannot start.
-inline std::unique_ptr<platform::Terminal> open_terminal_on(PtyCapture& pty, platform::Video& video) {
-  setenv("TERM", "xterm-256color", 1);
+// terminal would be on a real one (TERM=`term`, xterm-256color unless told,
+// no signal handling). Aborts the benchmark when the terminal cannot start.
+inline std::unique_ptr<platform::Terminal> open_terminal_on(PtyCapture& pty, platform::Video& video,
+                                                            const char* term = "xterm-256color") {
+  setenv("TERM", term, 1);
   platform::TerminalOptions options;
   options.input = fdopen(dup(pty.slave()), "r");
   options.output = fdopen(dup(pty.slave()), "w");

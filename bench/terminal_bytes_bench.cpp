@@ -1,7 +1,8 @@
 // How many bytes the terminal sends for typical screen changes, measured on
-// a pseudo-terminal (TERM=xterm-256color): one character written as PRT
-// writes it (target: under 64 bytes), a new page of text in the 80 x 23
-// viewport (target: under 4 KB), and the first full screen.
+// a pseudo-terminal as xterm-256color and as the linux console: one
+// character written as PRT writes it in the screen's main colours (target:
+// 16 bytes) and in colours of its own, a new page of text in the 80 x 23
+// viewport, the first full screen and a full repaint (target: under 2 KB).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -52,23 +53,37 @@ struct Fixture {
   std::unique_ptr<platform::Terminal> terminal;
   std::size_t first_present = 0;
 
-  Fixture() {
-    terminal = bench_support::open_terminal_on(pty, video);
+  explicit Fixture(const char* term) {
+    terminal = bench_support::open_terminal_on(pty, video, term);
     fill_page(video, 0);
     terminal->present();
     first_present = pty.sync();
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
+// One terminal at a time (the terminal library drives one screen).
+std::unique_ptr<Fixture> g_fixture;
+std::string g_fixture_term;
+
+void close_fixture() {
+  if (g_fixture) g_fixture->terminal->shutdown();
+  g_fixture.reset();
+}
+
+Fixture& fixture(const char* term) {
+  if (!g_fixture || g_fixture_term != term) {
+    close_fixture();
+    g_fixture = std::make_unique<Fixture>(term);
+    g_fixture_term = term;
+  }
+  return *g_fixture;
 }
 
 std::map<std::string, double> g_figures;
 
-void BM_OneCharacterWritten(benchmark::State& state) {
-  Fixture& f = fixture();
+// PRT of one character at a time along row 12, in `attr`.
+void typed_characters(benchmark::State& state, const char* term, int attr, const std::string& what) {
+  Fixture& f = fixture(term);
   std::size_t bytes = 0, presents = 0, most = 0;
   int col = 10;
   f.video.cursor_row = 12;
@@ -76,6 +91,7 @@ void BM_OneCharacterWritten(benchmark::State& state) {
     // PRT of one character: the cell at the cursor, then the cursor moves on.
     auto& cell = f.video.at(12, col);
     cell.ch = cell.ch == 'x' ? 'y' : 'x';
+    cell.attr = static_cast<std::uint8_t>(attr);
     f.video.cursor_col = col + 1;
     col = col >= 70 ? 10 : col + 1;
     f.terminal->present();
@@ -86,13 +102,23 @@ void BM_OneCharacterWritten(benchmark::State& state) {
   }
   state.counters["bytes_per_present"] = static_cast<double>(bytes) / presents;
   state.counters["most_bytes"] = static_cast<double>(most);
-  g_figures["one character, average bytes"] = static_cast<double>(bytes) / presents;
-  g_figures["one character, most bytes"] = static_cast<double>(most);
+  g_figures[std::string(term) + ": " + what + ", average bytes"] = static_cast<double>(bytes) / presents;
+  g_figures[std::string(term) + ": " + what + ", most bytes"] = static_cast<double>(most);
 }
-BENCHMARK(BM_OneCharacterWritten);
 
-void BM_ViewportPage(benchmark::State& state) {
-  Fixture& f = fixture();
+void BM_OneCharacterWritten(benchmark::State& state, const char* term) {
+  typed_characters(state, term, 0x07, "one character");
+}
+
+// Yellow on blue, amid light grey on black: the colours change for it.
+void BM_OneCharacterInItsOwnColours(benchmark::State& state, const char* term) {
+  typed_characters(state, term, 0x1E, "one character, own colours");
+  Fixture& f = fixture(term);
+  for (int c = 1; c <= 80; ++c) f.video.at(12, c).attr = 0x07;
+}
+
+void BM_ViewportPage(benchmark::State& state, const char* term) {
+  Fixture& f = fixture(term);
   std::size_t bytes = 0, presents = 0;
   char seed = 1;
   for (auto _ : state) {
@@ -104,27 +130,49 @@ void BM_ViewportPage(benchmark::State& state) {
     ++presents;
   }
   state.counters["bytes_per_present"] = static_cast<double>(bytes) / presents;
-  g_figures["80 x 23 viewport page, average bytes"] = static_cast<double>(bytes) / presents;
+  g_figures[std::string(term) + ": 80 x 23 viewport page, average bytes"] = static_cast<double>(bytes) / presents;
 }
-BENCHMARK(BM_ViewportPage);
 
-void BM_FirstFullScreen(benchmark::State& state) {
-  Fixture& f = fixture();
+void BM_FirstFullScreen(benchmark::State& state, const char* term) {
+  Fixture& f = fixture(term);
   for (auto _ : state) benchmark::DoNotOptimize(f.first_present);
   state.counters["bytes"] = static_cast<double>(f.first_present);
-  g_figures["first full screen, bytes"] = static_cast<double>(f.first_present);
+  g_figures[std::string(term) + ": first full screen, bytes"] = static_cast<double>(f.first_present);
 }
-BENCHMARK(BM_FirstFullScreen)->Iterations(1);
+
+// Every cell drawn again (as after a disturbance): clear, then the text.
+void BM_FullRepaint(benchmark::State& state, const char* term) {
+  Fixture& f = fixture(term);
+  std::size_t bytes = 0, presents = 0;
+  for (auto _ : state) {
+    f.terminal->repaint();
+    f.terminal->present();
+    bytes += f.pty.sync();
+    ++presents;
+  }
+  state.counters["bytes_per_present"] = static_cast<double>(bytes) / presents;
+  g_figures[std::string(term) + ": full repaint, bytes"] = static_cast<double>(bytes) / presents;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (const char* term : {"xterm-256color", "linux"}) {
+    const std::string suffix = std::string("/") + term;
+    benchmark::RegisterBenchmark(("BM_OneCharacterWritten" + suffix).c_str(), BM_OneCharacterWritten, term);
+    benchmark::RegisterBenchmark(("BM_OneCharacterInItsOwnColours" + suffix).c_str(),
+                                 BM_OneCharacterInItsOwnColours, term);
+    benchmark::RegisterBenchmark(("BM_ViewportPage" + suffix).c_str(), BM_ViewportPage, term);
+    benchmark::RegisterBenchmark(("BM_FullRepaint" + suffix).c_str(), BM_FullRepaint, term);
+    benchmark::RegisterBenchmark(("BM_FirstFullScreen" + suffix).c_str(), BM_FirstFullScreen, term)
+        ->Iterations(1);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fixture().terminal->shutdown();
-  std::printf("\nterminal bytes (targets: one character < 64, viewport page < 4096)\n");
-  for (const auto& [what, value] : g_figures) std::printf("  %-40s %8.1f\n", what.c_str(), value);
+  close_fixture();
+  std::printf("\nterminal bytes (targets: one character <= 16, full repaint < 2048)\n");
+  for (const auto& [what, value] : g_figures) std::printf("  %-52s %8.1f\n", what.c_str(), value);
   return 0;
 }

@@ -19,16 +19,45 @@ int lightness(int pc_colour) { return kLightness[pc_colour & 7] + (pc_colour & 8
 
 int terminal_colour(int pc_colour) { return kPcToTerminal[pc_colour & 7] + (pc_colour & 8); }
 
+namespace {
+
+// The pair of combination `c`, with pair_zero's exchange.
+int pair_of(int c, const ColourScheme& scheme) {
+  if (scheme.pair_zero < 0) return scheme.first_pair + c;
+  if (c == scheme.pair_zero) return 0;
+  if (scheme.first_pair == 0 && c == 0) return scheme.pair_zero;
+  return scheme.first_pair + c;
+}
+
+// The combination pair `p` shows (the inverse of pair_of).
+int combination_of_pair(int p, const ColourScheme& scheme) {
+  if (scheme.pair_zero < 0) return p - scheme.first_pair;
+  if (p == 0) return scheme.pair_zero;
+  if (scheme.first_pair == 0 && p == scheme.pair_zero) return 0;
+  return p - scheme.first_pair;
+}
+
+}  // namespace
+
+int combination(std::uint8_t attribute, ColourMode mode) {
+  switch (mode) {
+    case ColourMode::Colour16: return attribute;
+    case ColourMode::Colour8: return ((attribute >> 4) & 7) * 8 + (attribute & 7);
+    case ColourMode::Monochrome: return 0;
+  }
+  return 0;
+}
+
 CellStyle style_for_attribute(std::uint8_t attribute, const ColourScheme& scheme) {
   const int fg = attribute & 0x0F;
   const int bg = attribute >> 4;
   CellStyle s;
   switch (scheme.mode) {
     case ColourMode::Colour16:
-      s.pair = scheme.first_pair + attribute;
+      s.pair = pair_of(combination(attribute, scheme.mode), scheme);
       break;
     case ColourMode::Colour8:
-      s.pair = scheme.first_pair + (bg & 7) * 8 + (fg & 7);
+      s.pair = pair_of(combination(attribute, scheme.mode), scheme);
       s.bold = fg >= 8;
       break;
     case ColourMode::Monochrome:
@@ -49,7 +78,7 @@ int combinations(ColourMode mode) {
 }
 
 PairColours pair_colours(int pair, const ColourScheme& scheme) {
-  const int n = pair - scheme.first_pair;
+  const int n = combination_of_pair(pair, scheme);
   if (scheme.mode == ColourMode::Colour16) return {terminal_colour(n & 15), terminal_colour(n >> 4)};
   if (scheme.mode == ColourMode::Colour8) return {terminal_colour(n % 8), terminal_colour(n / 8)};
   return {};

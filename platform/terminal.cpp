@@ -141,6 +141,8 @@ struct Terminal::Impl {
     cursor_mode = m;
   }
   void setup_colours();
+  void build_styles();
+  void follow_majority(const Video& v);
   void setup_fallback_keys();
   void install_signal_handlers() {
     if (handle_signals) dispositions.install();
@@ -166,11 +168,43 @@ void Terminal::Impl::setup_colours() {
     init_pair(static_cast<short>(p), static_cast<short>(c.foreground),
               static_cast<short>(c.background));
   }
+  build_styles();
+}
+
+void Terminal::Impl::build_styles() {
   for (int a = 0; a < 256; ++a) {
     CellStyle s = style_for_attribute(static_cast<std::uint8_t>(a), scheme);
     style_pair[a] = static_cast<short>(s.pair);
     style_flags[a] = (s.bold ? A_BOLD : A_NORMAL) | (s.reverse ? A_REVERSE : A_NORMAL);
   }
+}
+
+// The library ends every update by returning the terminal to pair 0, and
+// starts the next one by setting the colours of the first cell it draws.
+// Pair 0 therefore shows the colour combination most of the screen has, so
+// that text typed in it costs the character alone. It changes only when
+// another combination clearly outnumbers it, so that two about as common
+// do not take turns; cells whose pair changes are drawn again by the
+// library, in the same colours.
+void Terminal::Impl::follow_majority(const Video& v) {
+  if (scheme.mode == ColourMode::Monochrome) return;
+  std::array<int, 256> count{};
+  for (const Cell& cell : v.cells) ++count[combination(cell.attr, scheme.mode)];
+  const int most = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+  const int held = scheme.pair_zero >= 0 ? scheme.pair_zero : (scheme.first_pair == 0 ? 0 : -1);
+  if (most == held || (held >= 0 && count[most] <= count[held] + kScreenCells / 8)) return;
+  ColourScheme next = scheme;
+  next.pair_zero = most;
+  for (int p = 0; p < next.first_pair + combinations(next.mode); ++p) {
+    if (p > 0 && p < next.first_pair) continue;
+    const PairColours now = pair_colours(p, next);
+    if (held >= 0 && now == pair_colours(p, scheme)) continue;
+    if (p == 0) assume_default_colors(now.foreground, now.background);
+    else init_pair(static_cast<short>(p), static_cast<short>(now.foreground), static_cast<short>(now.background));
+  }
+  scheme = next;
+  build_styles();
+  shown_valid = false;
 }
 
 void Terminal::Impl::setup_fallback_keys() {
@@ -196,6 +230,7 @@ std::string Terminal::Impl::key_name(wint_t code) const {
 }
 
 void Terminal::Impl::draw_cells(const Video& v) {
+  follow_majority(v);
   if (!shown_valid) werase(stdscr);
   for (int i = 0; i < kScreenCells; ++i) {
     const Cell cell = v.cells[i];

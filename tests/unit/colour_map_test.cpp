@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using platform::CellStyle;
@@ -79,6 +81,39 @@ TEST(ColourMap, PairsCarryTheAttributesColours) {
       int p = platform::style_for_attribute(static_cast<std::uint8_t>(a), scheme).pair;
       EXPECT_GE(p, scheme.first_pair);
       EXPECT_LT(p, scheme.first_pair + platform::combinations(scheme.mode));
+    }
+  }
+}
+
+TEST(ColourMap, PairZeroTakesOneCombination) {
+  // With a spare pair: light grey on black moves onto pair 0, the rest stay.
+  const ColourScheme spare{ColourMode::Colour16, 1, 0x07};
+  EXPECT_EQ(platform::style_for_attribute(0x07, spare).pair, 0);
+  EXPECT_EQ(platform::pair_colours(0, spare), (platform::PairColours{7, 0}));
+  EXPECT_EQ(platform::style_for_attribute(0x1E, spare).pair, 0x1F);
+  EXPECT_EQ(platform::style_for_attribute(0x00, spare).pair, 1);
+  // Without one: black on black gives pair 0 up and takes the pair of the
+  // combination that moved there.
+  const ColourScheme tight{ColourMode::Colour8, 0, 7};
+  EXPECT_EQ(platform::style_for_attribute(0x07, tight).pair, 0);
+  EXPECT_EQ(platform::style_for_attribute(0x00, tight).pair, 7);
+  EXPECT_EQ(platform::pair_colours(0, tight), (platform::PairColours{7, 0}));
+  EXPECT_EQ(platform::pair_colours(7, tight), (platform::PairColours{0, 0}));
+  // Each combination keeps a pair of its own, with its own colours.
+  for (const ColourScheme& scheme : {spare, tight, ColourScheme{ColourMode::Colour16, 0, 0x4E}}) {
+    const int n = platform::combinations(scheme.mode);
+    std::vector<int> owner(static_cast<std::size_t>(scheme.first_pair + n), -1);
+    for (int a = 0; a < 256; ++a) {
+      const int c = platform::combination(static_cast<std::uint8_t>(a), scheme.mode);
+      const int p = platform::style_for_attribute(static_cast<std::uint8_t>(a), scheme).pair;
+      ASSERT_GE(p, 0);
+      ASSERT_LT(p, scheme.first_pair + n);
+      EXPECT_TRUE(owner[p] == -1 || owner[p] == c) << "pair " << p << " shared";
+      owner[p] = c;
+      const ColourScheme plain{scheme.mode, scheme.first_pair};
+      EXPECT_EQ(platform::pair_colours(p, scheme),
+                platform::pair_colours(platform::style_for_attribute(static_cast<std::uint8_t>(a), plain).pair, plain))
+          << "attribute " << a;
     }
   }
 }
