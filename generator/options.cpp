@@ -26,7 +26,10 @@ bool yes_no(std::string_view v) { return one_of(v, {"Y", "N"}); }
 bool yes_select_no(std::string_view v) { return one_of(v, {"Y", "S", "N"}); }
 // An empty Linker is what dialect "F" stores; it is settled after loading.
 bool linker_name(std::string_view v) { return v.empty() || one_of(v, {kPlink86, kLink, kTlink}); }
-bool any_text(std::string_view v) { return quotable(v); }
+// A text option is one line of the options file: a line break inside a
+// value read from a damaged file would split the line when it is written
+// again, so such a value keeps its default.
+bool any_text(std::string_view v) { return quotable(v) && v.find_first_of("\r\n") == std::string_view::npos; }
 
 struct Slot {
   std::string Options::*field;

@@ -74,9 +74,10 @@ std::string options_file_name(std::string_view definition_directory, std::string
 // in the order Generate, Networked, Compile, All Modules, Link, Linker,
 // Switches, Libraries, Objects. A value that its option does not admit (a
 // letter outside its answers, a linker not named above, a double quote in
-// Switches, Objects or Libraries) and every item missing from a short file
-// keep their defaults; texts are cut to their field widths. `complete`
-// (when given) says whether all nine items were there and admitted.
+// Switches, Objects or Libraries, a CR or LF byte inside one of them) and
+// every item missing from a short file keep their defaults; texts are cut
+// to their field widths. `complete` (when given) says whether all nine
+// items were there and admitted.
 Options parse_options(std::string_view bytes, bool* complete = nullptr);
 
 // One line of nine quoted values separated by commas, ending CR LF.

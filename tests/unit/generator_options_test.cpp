@@ -44,12 +44,17 @@ TEST(GeneratorOptions, DamagedFilesKeepDefaultsForWhatIsMissingOrRefused) {
   short_file.generate = "N";
   Options bad_letter;  // "X" is no answer of Compile; the rest is read
   bad_letter.linker = "LINK";
+  // A line break inside a text value: written again on one line, it would
+  // split that line.
+  Options line_break;
+  line_break.libraries = "Clipper";
   const Case cases[] = {
       {"", Options{}, false},
       {"\"N\",\"Y\"", short_file, false},
       {"\"Y\",\"Y\",\"X\",\"Y\",\"Y\",\"LINK\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"", bad_letter, false},
       {"\"Y\",\"Y\",\"Y\",\"Y\",\"Y\",\"QLINK\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"", Options{}, false},
       {"\x01\x02\xff\0binary", Options{}, false},
+      {"\"Y\",\"Y\",\"Y\",\"Y\",\"Y\"\r\n\"PLINK86\",\"/A\n/B\",\"Clipper\",\"ERRORSYS\"\r\n", line_break, false},
   };
   for (const Case& c : cases) {
     bool complete = true;
