@@ -333,6 +333,7 @@ def main():
         counts[name] = write_dump(name, build(), KEY_LENGTH)
         manifest.append("keyed %s %d U" % (name, KEY_LENGTH))
     manifest.append("copy DEMO.BMF")
+    manifest.append("copy SHOP.BMF")
     manifest += ["copy " + name for name in REPORT_FILES]
     # The batch mode file of the demo application: the menu is the root module.
     with open(os.path.join(HERE, "DEMO.BMF"), "wb") as f:
@@ -341,6 +342,12 @@ def main():
                                        ("PRODINQ", "", "Y"), ("INVPOST", "E", "Y"),
                                        ("CUSTLIST", "", "Y"), ("NIGHTLY", "", "N")]:
             f.write(('"%s","","","%s","%s"\r\n' % (program, overlay, flag)).encode())
+    # A small batch in the version 1 form (no "V2.0" line, four items a
+    # line): the menu as the root module, the report in an overlay file of
+    # its own, the maintenance program as an overlay section.
+    with open(os.path.join(HERE, "SHOP.BMF"), "wb") as f:
+        for program, overlay in [("SALESMNU", ""), ("CUSTLIST", "E"), ("CUSTMNT", "")]:
+            f.write(('"%s","","","%s"\r\n' % (program, overlay)).encode())
     with open(os.path.join(HERE, "disk.txt"), "w", newline="\n") as f:
         f.write("\n".join(manifest) + "\n")
     for name, n in counts.items():
