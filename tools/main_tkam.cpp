@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view kVersion = "0.1.0";
+constexpr std::string_view kVersion = QUORVA_VERSION;  // from the build
 
 constexpr std::string_view kHelp =
     "usage: tkam create FILE KEYLENGTH [U|D]   a new, empty keyed file\n"

@@ -15,7 +15,8 @@
 
 namespace tools {
 
-inline constexpr std::string_view kLauncherVersion = "0.1.0";
+// The version of the system, from the build.
+inline constexpr std::string_view kLauncherVersion = QUORVA_VERSION;
 inline constexpr std::string_view kCommandFile = "QUORVA1.BAT";
 
 // What a line of "QUORVA1.BAT" asks for.
