@@ -20,6 +20,7 @@
 #include "definitions/keyed_channels.h"
 #include "framework/program.h"
 #include "generator/driver.h"
+#include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
@@ -121,8 +122,9 @@ bool selected(framework::Program& p, const std::string& module, bool& compile_on
     p.close_all_files();
   }
   const auto source = generator::stamp_seconds(module + ".PRG");
-  for (const std::string& candidate : generator::candidate_files("", module, "BENCH", databases, report))
-    if (generator::newer_than(generator::stamp_seconds(candidate), source)) return true;
+  for (const auto& stamp : platform::file_stamps(generator::candidate_files("", module, "BENCH", databases, report)))
+    if (generator::newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source))
+      return true;
   const auto object = generator::stamp_seconds(module + ".OBJ");
   compile_only = !object || generator::newer_than(source, object);
   return false;

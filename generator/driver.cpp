@@ -560,8 +560,8 @@ bool Driver::date_rule_selects(bool& compile_only) {
     }
   }
   const auto source = stamp_seconds(file(g_.program, ".PRG"));
-  for (const std::string& candidate : candidate_files(dir(), g_.program, g_.system, databases, report))
-    if (newer_than(stamp_seconds(candidate), source)) return true;
+  for (const auto& stamp : platform::file_stamps(candidate_files(dir(), g_.program, g_.system, databases, report)))
+    if (newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source)) return true;
   if (g_.options.compile == "Y") {
     const auto object = stamp_seconds(file(g_.program, g_.dialect == Dialect::C ? ".OBJ" : ".FOX"));
     compile_only = !object || newer_than(source, object);

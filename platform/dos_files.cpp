@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <system_error>
 
 namespace platform {
@@ -351,6 +352,55 @@ std::optional<DosStamp> file_stamp(std::string_view dos_name) {
   struct stat st;
   if (!regular_file(resolve_name(dos_name), &st)) return std::nullopt;
   return dos_stamp_of(static_cast<std::int64_t>(st.st_mtime));
+}
+
+std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names) {
+  // Per folder as written: where it is, and (once a name is not there in its
+  // exact case) the names it stores by their DOS form, lowest first.
+  struct Folder {
+    fs::path where;
+    bool read = false;
+    std::map<std::string, std::string> names;
+  };
+  std::map<std::string, Folder> folders;
+  std::vector<std::optional<DosStamp>> stamps;
+  stamps.reserve(dos_names.size());
+  for (const std::string& name : dos_names) {
+    const std::string folder_text = folder_part(name);
+    const std::string wanted = without_trailing_dot(std::string_view(name).substr(folder_text.size()));
+    auto [it, added] = folders.try_emplace(folder_text);
+    Folder& folder = it->second;
+    if (added) {
+      folder.where = resolve_name(folder_text);  // a drive without a folder is the current one
+      if (folder.where.empty()) folder.where = ".";
+    }
+    fs::path path = folder.where / wanted;
+    if (wanted.empty()) {
+      stamps.emplace_back();
+      continue;
+    }
+    if (!entry_exists(path)) {
+      if (!folder.read) {
+        folder.read = true;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder.where, ec)) {
+          const std::string stored = entry.path().filename().string();
+          auto [at, fresh] = folder.names.try_emplace(upper_ascii(without_trailing_dot(stored)), stored);
+          if (!fresh && stored < at->second) at->second = stored;
+        }
+      }
+      auto found = folder.names.find(upper_ascii(wanted));
+      if (found == folder.names.end()) {
+        stamps.emplace_back();
+        continue;
+      }
+      path = folder.where / found->second;
+    }
+    struct stat st;
+    if (regular_file(path, &st)) stamps.push_back(dos_stamp_of(static_cast<std::int64_t>(st.st_mtime)));
+    else stamps.emplace_back();
+  }
+  return stamps;
 }
 
 std::string folder_part(std::string_view dos_specification) {

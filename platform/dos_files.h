@@ -58,6 +58,11 @@ struct DosStamp {
   std::int64_t seconds = 0;  // whole seconds since the epoch, for "newer" decisions
 };
 std::optional<DosStamp> file_stamp(std::string_view dos_name);
+// The stamps of many files, in the order given, each as file_stamp gives it;
+// a folder that several of the names share is read at most once for all of
+// them (for the many candidate files of a date-stamp decision, most of them
+// absent).
+std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names);
 // Local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58 for the
 // two words; `seconds` keeps the value given.
 DosStamp dos_stamp_of(std::int64_t unix_seconds);

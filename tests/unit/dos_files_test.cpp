@@ -180,6 +180,39 @@ TEST_F(DosStampWords, OneSecondLaterIsNewerThoughTheWordsAgree) {
   EXPECT_FALSE(platform::file_stamp("MISSING.RD"));
 }
 
+// Many stamps at once are the stamps one at a time: names in any case, in
+// several folders, absent names, folders and a missing folder.
+TEST_F(DosStampWords, ManyStampsAreEachFilesOwn) {
+  testing_support::TempDir dir;
+  make_file("Def/Prog.PD");
+  make_file("Def/prog.pd");  // two spellings: the lowest name counts, as for one
+  make_file("Def/SALES.SY");
+  make_file("Def/Sub/X.RD");
+  make_file("TOP.RL");
+  sys_seconds base = sys_days{year{2025} / 3 / 4} + hours{16};
+  set_mtime("Def/Prog.PD", base);
+  set_mtime("Def/prog.pd", base + seconds{7});
+  set_mtime("Def/SALES.SY", base + seconds{1});
+  set_mtime("Def/Sub/X.RD", base + seconds{2});
+  set_mtime("TOP.RL", base + seconds{3});
+  const std::vector<std::string> names = {"DEF\\PROG.PD", "def\\Sales.sy", "DEF\\PROG.P1",  "DEF\\SUB",
+                                          "DEF\\SUB\\x.rd", "top.rl",        "NOFOLDER\\A.B", "DEF\\SALES.SY."};
+  const auto many = platform::file_stamps(names);
+  ASSERT_EQ(many.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto one = platform::file_stamp(names[i]);
+    ASSERT_EQ(many[i].has_value(), one.has_value()) << names[i];
+    if (one) EXPECT_EQ(many[i]->seconds, one->seconds) << names[i];
+  }
+  ASSERT_TRUE(many[0] && many[1] && many[4] && many[5]);
+  EXPECT_FALSE(many[2] || many[3] || many[6]);
+  const auto at = [&](int s) { return (base + seconds{s}).time_since_epoch().count(); };
+  EXPECT_EQ(many[0]->seconds, at(0));  // "Prog.PD" sorts before "prog.pd"
+  EXPECT_EQ(many[1]->seconds, at(1));
+  EXPECT_EQ(many[4]->seconds, at(2));
+  EXPECT_EQ(many[5]->seconds, at(3));
+}
+
 TEST(WriteWholeFile, ReplacesTheFileAndLeavesNoTemporary) {
   testing_support::TempDir dir;
   make_file("X.RL", "old");
