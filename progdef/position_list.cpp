@@ -1,8 +1,10 @@
-// The shared parts of VOLTRA3's position lists: heading, help lines, the
-// list cursor and its keys, the field name display, the system field
+// The shared parts of VOLTRA3's position lists: the list editor of a
+// sequence and the walk through the sequences, heading, help lines, the list
+// cursor and its keys, the field name display and question, the system field
 // look-up on the system channel and the element question.
 #include "progdef/position_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "definitions/bytes.h"
@@ -11,6 +13,7 @@
 #include "framework/basic_str.h"
 #include "framework/dates.h"
 #include "framework/field_editor.h"
+#include "framework/keyed_lists.h"
 #include "framework/keyed_request.h"
 #include "framework/messages.h"
 #include "framework/questions.h"
@@ -27,6 +30,7 @@ constexpr int kFirstHelpRow = 24, kSecondHelpRow = 25;
 constexpr int kClockRow = 2, kClockCol = 72;
 constexpr int kListLeft = 7, kListBottom = 21;
 constexpr int kNameWidth = 10, kElementNameWidth = 15;
+constexpr int kFieldListTop = 12, kFieldListBottom = 23, kFieldListRight = 60;
 constexpr std::size_t kFieldNameWidth = 10, kFieldSearchTail = 46;  // "C" + name + the rest of a field key
 // Key table items of the list that have no field editor role of their own.
 constexpr int kListRight = 20, kListInsert = 42, kListInsert2 = 43;
@@ -76,6 +80,55 @@ std::string system_file_name(Program& p) {
 }
 
 }  // namespace
+
+bool PositionList::run(const std::string& sequence_name) {
+  draw_heading(s_, layout_.title, sequence_name, layout_.sequence_width, layout_.columns);
+  load();
+  p_.screen.COLNORMAL();
+  p_.screen.SCROLLWIN(kFirstRow, 1, kLastRow, platform::kScreenCols, 0, 1);
+  for (int position = 1; position <= layout_.positions; ++position) show(position);
+  for (;;) {
+    show_help_lines(p_, layout_.what);
+    switch (read_list_key(p_, row(cursor_), layout_.cursor_col)) {
+      case ListKey::Save: save(); return true;
+      case ListKey::Quit: return false;
+      case ListKey::Up: cursor_ = std::max(1, cursor_ - 1); break;
+      case ListKey::Down: cursor_ = std::min(layout_.positions, cursor_ + 1); break;
+      case ListKey::Home: cursor_ = 1; break;
+      case ListKey::End: cursor_ = layout_.positions; break;
+      case ListKey::Insert: insert(); break;
+      case ListKey::Delete: remove(); break;
+      case ListKey::Enter:
+        if (enter(cursor_) && cursor_ < layout_.positions) ++cursor_;
+        break;
+      case ListKey::None: break;
+    }
+  }
+}
+
+void PositionList::insert() {
+  if (holds_field(layout_.positions)) return;
+  move_down(cursor_);
+  scroll_positions(p_, row(cursor_), layout_.lines, true);
+}
+
+void PositionList::remove() {
+  scroll_positions(p_, row(cursor_), layout_.lines, false);
+  move_up(cursor_);
+}
+
+bool edit_sequences(const std::vector<int>& sequences, const std::function<bool(int sequence)>& edit) {
+  std::size_t i = 0;
+  while (i < sequences.size()) {
+    if (edit(sequences[i])) {
+      ++i;
+    } else {
+      if (i == 0) return false;
+      --i;
+    }
+  }
+  return true;
+}
 
 void draw_heading(Stage& s, const std::string& title, const std::string& sequence, int width,
                   const std::string& columns) {
@@ -148,6 +201,27 @@ void show_field_name(Program& p, int row, int col, const std::string& name, int 
                              name + " (" + std::to_string(element) + ")");
   else
     framework::display_field(p, row, col, framework::kFieldCapsDigits, kNameWidth, name);
+}
+
+FieldNameAnswer ask_field_name(Program& p, int row, int col, const std::string& current,
+                               const std::string& original, const char* help) {
+  show_field_name(p, row, col, current, 0);
+  p.editor.help1 = help;
+  p.editor.list_key = true;
+  const framework::FieldResult res = framework::edit_field(p, row, col, framework::kFieldCapsDigits, kNameWidth, current);
+  p.editor.list_key = false;
+  if (res.escaped) return {NameReply::Escaped, ""};
+  std::string name = res.text;
+  if (res.list) {
+    std::string file;
+    framework::LISTAFD(p, kFieldListTop, col - 1, kFieldListBottom, kFieldListRight, name, file, kSystemChannel);
+    if (name.empty()) {
+      show_field_name(p, row, col, original, 0);
+      return {NameReply::ListLeft, ""};
+    }
+    show_field_name(p, row, col, name, 0);
+  }
+  return {NameReply::Given, name};
 }
 
 bool find_field(Program& p, const std::string& name, definitions::SystemField& out) {

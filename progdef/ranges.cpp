@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "framework/field_editor.h"
-#include "framework/keyed_lists.h"
 #include "framework/messages.h"
 #include "progdef/position_list.h"
 #include "progdef/stage.h"
@@ -25,10 +24,8 @@ constexpr const char* kTitle = "PROGRAM DEFINITION - REPORT RANGES";
 constexpr const char* kColumns = "       FIELD NAME      OPERATION    PROMPT/MESSAGE";
 constexpr const char* kWhat = "range";
 constexpr int kSequenceWidth = 60;
-constexpr int kFirstRow = 12, kLastRow = 21;
 constexpr int kNumberCol = 2, kCursorCol = 7, kNameCol = 8, kOperationCol = 27, kPromptCol = 37, kHelpCol = 8;
-constexpr int kNameWidth = 10, kOperationWidth = 3, kPromptWidth = 37, kHelpWidth = 70;
-constexpr int kListTop = 12, kListLeft = 7, kListBottom = 23, kListRight = 60;
+constexpr int kOperationWidth = 3, kPromptWidth = 37, kHelpWidth = 70;
 
 constexpr const char* kNameHelp = "Enter a field that the operator will use for range criteria at run time";
 constexpr const char* kOperationHelp = "RNG=from/to range,  MAT=match,  MIN=minimum,  MAX=maximum,  QTN=question";
@@ -64,16 +61,6 @@ const OperationRule* operation_rule(const std::string& code) {
 
 std::string cut(const std::string& text, int width) { return text.substr(0, static_cast<std::size_t>(width)); }
 
-// The values of a position a dialog works on; the keys it was loaded from
-// stay with the position.
-void put_values(Range& to, const Range& from) {
-  to.field = from.field;
-  to.element = from.element;
-  to.operation = from.operation;
-  to.prompt = from.prompt;
-  to.help = from.help;
-}
-
 // The field of the position being entered, as the dialog needs it.
 struct Chosen {
   SystemField field;
@@ -82,22 +69,23 @@ struct Chosen {
   bool asks_element() const { return !list::fixed_element(field).has_value(); }
 };
 
-class RangeList {
- public:
-  RangeList(Stage& s, int sequence) : s_(s), p_(s.p), sequence_(sequence) {}
+constexpr list::PositionList::Layout kLayout{kTitle, kColumns, kWhat, kSequenceWidth, kRangePositions, kCursorCol, 2};
 
-  // The list of the sequence until Return (saved, true) or Esc (false).
-  bool run();
+class RangeList : public list::PositionList {
+ public:
+  RangeList(Stage& s, int sequence) : PositionList(s, kLayout), sequence_(sequence) {}
 
  private:
   enum class Step { Name, Element, Operation, Prompt, Help, Done, Abandon };
 
-  static int row(int position) { return 2 * position + 10; }
-  void show(int position);
-  void insert();
-  void remove();
+  void load() override { ranges_ = load_ranges(p_, sequence_); }
+  void save() override { save_ranges(p_, sequence_, ranges_); }
+  void show(int position) override;
+  bool enter(int position) override;
+  bool holds_field(int position) const override { return !ranges_[position].field.empty(); }
+  void move_down(int position) override { insert_position(ranges_, position); }
+  void move_up(int position) override { delete_position(ranges_, position); }
 
-  void enter(int position);
   Step name_step(int position, const Range& entry, Chosen& c);
   Step element_step(int position, const Chosen& c);
   Step operation_step(int position, const Chosen& c, bool is_new);
@@ -105,35 +93,9 @@ class RangeList {
   Step help_step(int position);
   void default_prompt(Range& r, const Chosen& c);
 
-  Stage& s_;
-  Program& p_;
   int sequence_;
   Ranges ranges_;
-  int cursor_ = 1;
 };
-
-bool RangeList::run() {
-  list::draw_heading(s_, kTitle, s_.key_paths[sequence_], kSequenceWidth, kColumns);
-  ranges_ = load_ranges(p_, sequence_);
-  p_.screen.COLNORMAL();
-  p_.screen.SCROLLWIN(kFirstRow, 1, kLastRow, platform::kScreenCols, 0, 1);
-  for (int position = 1; position <= kRangePositions; ++position) show(position);
-  for (;;) {
-    list::show_help_lines(p_, kWhat);
-    switch (list::read_list_key(p_, row(cursor_), kCursorCol)) {
-      case list::ListKey::Save: save_ranges(p_, sequence_, ranges_); return true;
-      case list::ListKey::Quit: return false;
-      case list::ListKey::Up: cursor_ = std::max(1, cursor_ - 1); break;
-      case list::ListKey::Down: cursor_ = std::min(kRangePositions, cursor_ + 1); break;
-      case list::ListKey::Home: cursor_ = 1; break;
-      case list::ListKey::End: cursor_ = kRangePositions; break;
-      case list::ListKey::Insert: insert(); break;
-      case list::ListKey::Delete: remove(); break;
-      case list::ListKey::Enter: enter(cursor_); break;
-      case list::ListKey::None: break;
-    }
-  }
-}
 
 void RangeList::show(int position) {
   const Range& r = ranges_[position];
@@ -149,27 +111,11 @@ void RangeList::show(int position) {
   framework::display_field(p_, at + 1, kHelpCol, framework::kFieldText, kHelpWidth, r.help);
 }
 
-// Positions p to 4 move one place down and p is emptied; only while the last
-// position is free.
-void RangeList::insert() {
-  if (!ranges_[kRangePositions].field.empty()) return;
-  for (int q = kRangePositions; q > cursor_; --q) put_values(ranges_[q], ranges_[q - 1]);
-  put_values(ranges_[cursor_], Range{});
-  list::scroll_positions(p_, row(cursor_), 2, true);
-}
-
-void RangeList::remove() {
-  list::scroll_positions(p_, row(cursor_), 2, false);
-  for (int q = cursor_; q < kRangePositions; ++q) put_values(ranges_[q], ranges_[q + 1]);
-  put_values(ranges_[kRangePositions], Range{});
-}
-
 // The entry dialog of a position: field, element, operation, prompt and
 // help in turn, Esc stepping back; Esc on the field puts the position back
 // as it was.
-void RangeList::enter(int position) {
-  Range entry;
-  put_values(entry, ranges_[position]);
+bool RangeList::enter(int position) {
+  const Range entry = ranges_[position];
   const bool is_new = entry.field.empty();
   Chosen c;
   Step step = Step::Name;
@@ -180,37 +126,24 @@ void RangeList::enter(int position) {
       case Step::Operation: step = operation_step(position, c, is_new); break;
       case Step::Prompt: step = prompt_step(position, c, is_new); break;
       case Step::Help: step = help_step(position); break;
-      case Step::Done:
-        if (cursor_ < kRangePositions) ++cursor_;
-        return;
+      case Step::Done: return true;
       case Step::Abandon:
-        put_values(ranges_[position], entry);
+        ranges_[position] = entry;
         show(position);
-        return;
+        return false;
     }
   }
 }
 
 RangeList::Step RangeList::name_step(int position, const Range& entry, Chosen& c) {
   Range& r = ranges_[position];
-  const int at = row(position);
-  list::show_field_name(p_, at, kNameCol, r.field, 0);
-  p_.editor.help1 = kNameHelp;
-  p_.editor.list_key = true;
-  const framework::FieldResult res = framework::edit_field(p_, at, kNameCol, framework::kFieldCapsDigits, kNameWidth, r.field);
-  p_.editor.list_key = false;
-  if (res.escaped) return Step::Abandon;
-  std::string name = res.text;
-  if (res.list) {
-    std::string file;
-    framework::LISTAFD(p_, kListTop, kListLeft, kListBottom, kListRight, name, file, kSystemChannel);
-    if (name.empty()) {
-      r.field = entry.field;
-      list::show_field_name(p_, at, kNameCol, r.field, 0);
-      return Step::Name;
-    }
-    list::show_field_name(p_, at, kNameCol, name, 0);
+  const list::FieldNameAnswer answer = list::ask_field_name(p_, row(position), kNameCol, r.field, entry.field, kNameHelp);
+  if (answer.reply == list::NameReply::Escaped) return Step::Abandon;
+  if (answer.reply == list::NameReply::ListLeft) {
+    r.field = entry.field;
+    return Step::Name;
   }
+  const std::string& name = answer.name;
   r.field = name;
   c = Chosen{};
   if (list::find_field(p_, name, c.field)) return Step::Element;
@@ -315,17 +248,9 @@ Leave ranges(Stage& s) {
   if (kind == kKindKeyed)
     for (int n = 1; n <= kKeyPaths; ++n)
       if (!s.key_paths[n].empty()) sequences.push_back(n);
-  std::size_t i = 0;
-  while (i < sequences.size()) {
-    RangeList list(s, sequences[i]);
-    if (list.run()) {
-      ++i;
-    } else {
-      if (i == 0) return Leave::Back;
-      --i;
-    }
-  }
-  return Leave::Forward;
+  const bool left_with_return = list::edit_sequences(
+      sequences, [&](int sequence) { return RangeList(s, sequence).run(s.key_paths[sequence]); });
+  return left_with_return ? Leave::Forward : Leave::Back;
 }
 
 }  // namespace progdef

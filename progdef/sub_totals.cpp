@@ -11,7 +11,6 @@
 #include "definitions/report.h"
 #include "definitions/report_read.h"
 #include "framework/field_editor.h"
-#include "framework/keyed_lists.h"
 #include "framework/messages.h"
 #include "platform/dos_files.h"
 #include "progdef/position_list.h"
@@ -30,10 +29,8 @@ constexpr const char* kColumns = "        FIELD NAME        DESCRIPTION";
 constexpr const char* kWhat = "total";
 constexpr int kReportProgram = 4;
 constexpr int kSequenceWidth = 50;
-constexpr int kFirstRow = 12, kLastRow = 21;
 constexpr int kCursorCol = 8, kNameCol = 9, kDescriptionCol = 27;
-constexpr int kNameWidth = 10, kDescriptionWidth = 45;
-constexpr int kListTop = 12, kListLeft = 8, kListBottom = 23, kListRight = 60;
+constexpr int kDescriptionWidth = 45;
 constexpr int kSectionTagItem = 1;  // key definition: the tag that opens a layout section
 constexpr std::size_t kTotalTagLength = 6;
 
@@ -54,12 +51,6 @@ constexpr const char* kRecordSequence = "Record number";
 constexpr const char* kSequentialSequence = "Sequential";
 
 using SequenceNames = std::array<std::string, kKeyPaths + 1>;
-
-void put_values(SubTotal& to, const SubTotal& from) {
-  to.field = from.field;
-  to.element = from.element;
-  to.description = from.description;
-}
 
 // A layout line opening the total section: the section tag followed by
 // "TOTAL" or "total", compared on the first six characters.
@@ -107,57 +98,31 @@ SequenceNames sequence_names(const Stage& s) {
   return names;
 }
 
-class TotalList {
- public:
-  TotalList(Stage& s, int sequence, const std::string& name) : s_(s), p_(s.p), sequence_(sequence), name_(name) {}
+constexpr list::PositionList::Layout kLayout{kTitle, kColumns, kWhat, kSequenceWidth, kSubTotalPositions, kCursorCol, 1};
 
-  // The list of the sequence until Return (saved, true) or Esc (false).
-  bool run();
+class TotalList : public list::PositionList {
+ public:
+  TotalList(Stage& s, int sequence) : PositionList(s, kLayout), sequence_(sequence) {}
 
  private:
   enum class Step { Name, Element, Describe, Description, Done, Abandon };
 
-  static int row(int position) { return position + 11; }
-  void show(int position);
-  void insert();
-  void remove();
+  void load() override { totals_ = load_sub_totals(p_, sequence_); }
+  void save() override { save_sub_totals(p_, sequence_, totals_); }
+  void show(int position) override;
+  bool enter(int position) override;
+  bool holds_field(int position) const override { return !totals_[position].field.empty(); }
+  void move_down(int position) override { insert_position(totals_, position); }
+  void move_up(int position) override { delete_position(totals_, position); }
   bool taken(int position, const std::string& field, int element) const;
 
-  void enter(int position);
   Step name_step(int position, const SubTotal& entry, SystemField& f, std::string& base);
   Step element_step(int position, const SystemField& f, std::string& base);
   Step description_step(int position, const SystemField& f);
 
-  Stage& s_;
-  Program& p_;
   int sequence_;
-  std::string name_;
   SubTotals totals_;
-  int cursor_ = 1;
 };
-
-bool TotalList::run() {
-  list::draw_heading(s_, kTitle, name_, kSequenceWidth, kColumns);
-  totals_ = load_sub_totals(p_, sequence_);
-  p_.screen.COLNORMAL();
-  p_.screen.SCROLLWIN(kFirstRow, 1, kLastRow, platform::kScreenCols, 0, 1);
-  for (int position = 1; position <= kSubTotalPositions; ++position) show(position);
-  for (;;) {
-    list::show_help_lines(p_, kWhat);
-    switch (list::read_list_key(p_, row(cursor_), kCursorCol)) {
-      case list::ListKey::Save: save_sub_totals(p_, sequence_, totals_); return true;
-      case list::ListKey::Quit: return false;
-      case list::ListKey::Up: cursor_ = std::max(1, cursor_ - 1); break;
-      case list::ListKey::Down: cursor_ = std::min(kSubTotalPositions, cursor_ + 1); break;
-      case list::ListKey::Home: cursor_ = 1; break;
-      case list::ListKey::End: cursor_ = kSubTotalPositions; break;
-      case list::ListKey::Insert: insert(); break;
-      case list::ListKey::Delete: remove(); break;
-      case list::ListKey::Enter: enter(cursor_); break;
-      case list::ListKey::None: break;
-    }
-  }
-}
 
 void TotalList::show(int position) {
   const SubTotal& t = totals_[position];
@@ -171,19 +136,6 @@ void TotalList::show(int position) {
   framework::display_field(p_, at, kDescriptionCol, framework::kFieldText, kDescriptionWidth, t.description);
 }
 
-void TotalList::insert() {
-  if (!totals_[kSubTotalPositions].field.empty()) return;
-  for (int q = kSubTotalPositions; q > cursor_; --q) put_values(totals_[q], totals_[q - 1]);
-  put_values(totals_[cursor_], SubTotal{});
-  list::scroll_positions(p_, row(cursor_), 1, true);
-}
-
-void TotalList::remove() {
-  list::scroll_positions(p_, row(cursor_), 1, false);
-  for (int q = cursor_; q < kSubTotalPositions; ++q) put_values(totals_[q], totals_[q + 1]);
-  put_values(totals_[kSubTotalPositions], SubTotal{});
-}
-
 // Another position holds the same field with the same element.
 bool TotalList::taken(int position, const std::string& field, int element) const {
   for (int q = 1; q <= kSubTotalPositions; ++q)
@@ -194,9 +146,8 @@ bool TotalList::taken(int position, const std::string& field, int element) const
 // The entry dialog of a position: field, element and description in turn.
 // The duplicate test is made once the element is final, so that an array
 // field is refused only for an element already used.
-void TotalList::enter(int position) {
-  SubTotal entry;
-  put_values(entry, totals_[position]);
+bool TotalList::enter(int position) {
+  const SubTotal entry = totals_[position];
   SystemField f;
   std::string base;
   Step step = Step::Name;
@@ -215,13 +166,11 @@ void TotalList::enter(int position) {
         break;
       }
       case Step::Description: step = description_step(position, f); break;
-      case Step::Done:
-        if (cursor_ < kSubTotalPositions) ++cursor_;
-        return;
+      case Step::Done: return true;
       case Step::Abandon:
-        put_values(totals_[position], entry);
+        totals_[position] = entry;
         show(position);
-        return;
+        return false;
     }
   }
 }
@@ -229,23 +178,13 @@ void TotalList::enter(int position) {
 TotalList::Step TotalList::name_step(int position, const SubTotal& entry, SystemField& f, std::string& base) {
   SubTotal& t = totals_[position];
   const int at = row(position);
-  list::show_field_name(p_, at, kNameCol, t.field, 0);
-  p_.editor.help1 = kNameHelp;
-  p_.editor.list_key = true;
-  const framework::FieldResult res = framework::edit_field(p_, at, kNameCol, framework::kFieldCapsDigits, kNameWidth, t.field);
-  p_.editor.list_key = false;
-  if (res.escaped) return Step::Abandon;
-  std::string name = res.text;
-  if (res.list) {
-    std::string file;
-    framework::LISTAFD(p_, kListTop, kListLeft, kListBottom, kListRight, name, file, kSystemChannel);
-    if (name.empty()) {
-      t.field = entry.field;
-      list::show_field_name(p_, at, kNameCol, t.field, 0);
-      return Step::Name;
-    }
-    list::show_field_name(p_, at, kNameCol, name, 0);
+  const list::FieldNameAnswer answer = list::ask_field_name(p_, at, kNameCol, t.field, entry.field, kNameHelp);
+  if (answer.reply == list::NameReply::Escaped) return Step::Abandon;
+  if (answer.reply == list::NameReply::ListLeft) {
+    t.field = entry.field;
+    return Step::Name;
   }
+  const std::string& name = answer.name;
   t.field = name;
   f = SystemField{};
   if (name == kReportTotal) {
@@ -315,17 +254,9 @@ Leave sub_totals(Stage& s) {
   std::vector<int> sequences;
   for (int n = 1; n <= kKeyPaths; ++n)
     if (!names[n].empty()) sequences.push_back(n);
-  std::size_t i = 0;
-  while (i < sequences.size()) {
-    TotalList list(s, sequences[i], names[sequences[i]]);
-    if (list.run()) {
-      ++i;
-    } else {
-      if (i == 0) return Leave::Back;
-      --i;
-    }
-  }
-  return step_exit(s);
+  const bool left_with_return =
+      list::edit_sequences(sequences, [&](int sequence) { return TotalList(s, sequence).run(names[sequence]); });
+  return left_with_return ? step_exit(s) : Leave::Back;
 }
 
 }  // namespace progdef
