@@ -1,16 +1,34 @@
 // The save of a full report: 100 layout lines of 254 columns and 100 placed
-// fields (placement table in reverse order, so the sort has work to do),
-// written as the ".RL" (temporary file, flush, rename) and records 2-14 of an
-// open ".RD", in a fresh temporary folder. Target: under 20 ms a save.
+// fields (placement table in reverse order, so the sort has work to do), in
+// a fresh temporary folder of the disk the benchmark runs on. Two figures:
+//  - the file writes alone: the ".RL" (temporary file, flush, rename) and
+//    records 2-14 of an open ".RD";
+//  - the save a user triggers with save-and-continue, from the save name
+//    accepted (Enter, then Y to the question whether to overwrite) to the
+//    editor ready on the saved report: the writes, the files forced to the
+//    disk, the commit (the journal removed), the fresh journal (the
+//    backups) and the report read and opened again. Target: under 5 ms.
+// Beside them, the reference: one file of the layout's size written, forced
+// to the disk and renamed into place, with its folder forced (the least a
+// save that survives a crash can do).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <deque>
+#include <stdexcept>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "framework/frame.h"
 #include "framework/program.h"
+#include "painter/editor.h"
 #include "painter/report_files.h"
+#include "platform/child_process.h"
+#include "programs/veskar.h"
+#include "tools/quorva_launcher.h"
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
@@ -20,9 +38,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kTargetMs = 20.0;
+constexpr double kInteractiveTargetMs = 5.0;
 
+// The keys queued; a key asked for past them is a save that went another
+// way than planned (an empty keyboard would leave a prompt waiting for ever).
 struct NoKeyboard : platform::Keyboard {
-  std::optional<platform::KeyValue> wait_key(double) override { return std::nullopt; }
+  std::deque<platform::KeyValue> keys;
+  std::optional<platform::KeyValue> wait_key(double) override {
+    if (keys.empty()) throw std::runtime_error("no key left");
+    auto k = keys.front();
+    keys.pop_front();
+    return k;
+  }
 };
 struct StillClock : platform::Clock {
   double time_of_day() override { return 9 * 3600.0; }
@@ -90,8 +117,85 @@ void BM_SaveFullReport(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// A folder of the disk this runs on, made the current one while it lives.
+struct BenchFolder {
+  fs::path previous = fs::current_path();
+  fs::path dir = fs::temp_directory_path() / ("quorva-report-save-bench-" + std::to_string(std::random_device{}()));
+  BenchFolder() {
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::current_path(previous, ec);
+    fs::remove_all(dir, ec);
+  }
+};
+
+void BM_InteractiveSave(benchmark::State& state) {
+  BenchFolder folder;
+  const fs::path data = tools::find_install_folders(platform::running_executable()).data;
+  for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A"})
+    fs::copy_file(data / name, folder.dir / name, fs::copy_options::overwrite_existing);
+  platform::Video video;
+  NoKeyboard keyboard;
+  StillClock clock;
+  Silence sound;
+  NoShell shell;
+  platform::KeyedEngine engine;
+  platform::RealPrinter printer;  // never opened
+  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
+  framework::Program p(machine);
+  framework::start_up(p, programs::veskar_traits());
+  // The report on the disk, then its Amend: the journal and the open ".RD".
+  painter::Report r = full_report();
+  r.system.clear();
+  painter::open_report_definition(p, r.name);
+  painter::save_report_files(p, r);
+  painter::close_report_definition(p);
+  painter::start_edit_journal(p, r.name, true);
+  painter::open_report_definition(p, r.name);
+  painter::Editor e(p, r);
+  e.existed = true;
+  for (auto _ : state) {
+    keyboard.keys = {"\r", "Y", "\r"};
+    try {
+      painter::save_command(e, false);
+    } catch (const std::runtime_error&) {
+      state.SkipWithError(("the save asked for more keys: " + video.row_text(24)).c_str());
+      break;
+    }
+    if (!e.restart || !keyboard.keys.empty()) {
+      state.SkipWithError("the save did not go as a user's does");
+      break;
+    }
+    // The editor's start again on the saved report opens its ".RD".
+    painter::open_report_definition(p, r.name);
+  }
+  painter::close_report_definition(p);
+  state.counters["target_ms"] = kInteractiveTargetMs;
+}
+
+// One file of the layout's size, as a save that survives a crash writes it.
+void BM_ReferenceDurableWrite(benchmark::State& state) {
+  BenchFolder folder;
+  const std::string bytes(100 * 256, 'x');
+  for (auto _ : state) {
+    const int fd = ::open("ref.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename("ref.tmp", "REF.RL") != 0)
+      state.SkipWithError("reference write failed");
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveFullReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InteractiveSave)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReferenceDurableWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();
+

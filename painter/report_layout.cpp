@@ -1,9 +1,10 @@
 // The report layout file ".RL" (CR LF lines of exactly the line width), the
 // save of a report (placement order, last-line count, report record,
-// placement table, layout) and the journal of an edit: the backups ".brl" /
-// ".brd" (or the mark ".bnr" of a new report), copied in process, renamed
+// placement table, layout) and the journal of an edit: the backups ".brd" /
+// ".brl" (or the mark ".bnr" of a new report), copied in process, renamed
 // back over the originals when an edit is undone, and removed, once the
-// saved files are on the disk, as the commit of a save.
+// saved files are on the disk, as the commit of a save. Only the steps
+// whose order a crash could upset are forced to the disk.
 #include <string_view>
 #include <utility>
 
@@ -87,9 +88,13 @@ void save_report_files(framework::Program& p, Report& r) {
 bool make_backups(framework::Program& p, const std::string& report, int* error) {
   bool made = true;
   int first_error = 0;
-  // ".brl" first: a ".brl" without its ".brd" is a copy made from files
-  // not yet changed, so putting it back changes nothing.
-  for (const auto& [ext, backup] : kBackups) {
+  // ".brd" first: a ".brd" without its ".brl" is what a finished edit
+  // leaves, removed when the report is next named, and the files are not
+  // yet changed. So a ".brd" that a save before left behind needs no
+  // removal of its own: it is replaced whole here, and it is on the disk
+  // (each copy forces itself and its folder) before the ".brl" that opens
+  // the journal appears.
+  for (const auto& [ext, backup] : {kBackups[1], kBackups[0]}) {
     int e = 0;
     if (!platform::copy_file(definition_file(p, report, ext), definition_file(p, report, backup), &e)) {
       if (made) first_error = e;
@@ -112,16 +117,21 @@ void start_edit_journal(framework::Program& p, const std::string& report, bool e
 }
 
 void delete_backups(framework::Program& p, const std::string& report) {
-  // ".brl" (or the mark) first: a ".brd" alone is what a finished edit left.
-  for (const char* ext : {".brl", kNewReportMark, ".brd"}) remove_durably(definition_file(p, report, ext));
+  // ".brl" (or the mark) first, on the disk before anything else: its
+  // removal ends the journal. The ".brd" left then is what a finished edit
+  // leaves; its own removal needs no forcing (see make_backups).
+  for (const char* ext : {".brl", kNewReportMark}) remove_durably(definition_file(p, report, ext));
+  platform::delete_file(definition_file(p, report, ".brd"));
 }
 
 void commit_edit(framework::Program& p, const std::string& report) {
-  for (const char* ext : {".RL", ".RD"}) {
-    const std::string name = definition_file(p, report, ext);
-    if (platform::file_exists(name)) platform::sync_file(name);
-  }
-  platform::sync_folder_of(definition_file(p, report, ".RD"));
+  // The ".RL" is only ever put in place whole (written or copied under a
+  // temporary name, forced, renamed, its folder forced), and so is a
+  // ".RD" copied from another report; a ".RD" created at the edit's start
+  // is in its folder since the ".RL" was put in place. What is not yet on
+  // the disk is the ".RD" written in place.
+  const std::string definition = definition_file(p, report, ".RD");
+  if (platform::file_exists(definition)) platform::sync_file(definition);
   delete_backups(p, report);
 }
 
