@@ -76,7 +76,7 @@ bool add_system_field(framework::Program& p, const SystemField& f);
 // is there; the two never stand together. Removing it, after the saved files
 // are forced to the disk, is the commit of a save.
 
-// Backups, copied in process: ".rl" -> ".brl", then ".rd" -> ".brd". True
+// Backups, copied in process: ".rd" -> ".brd", then ".rl" -> ".brl". True
 // when both copies were made; else `error` holds the errno of the first
 // failure and what was made is left.
 bool make_backups(framework::Program& p, const std::string& report, int* error = nullptr);
@@ -87,11 +87,12 @@ bool mark_new_report(framework::Program& p, const std::string& report, int* erro
 // one that cannot be made is removed again and raises the run-time error of
 // the failed write.
 void start_edit_journal(framework::Program& p, const std::string& report, bool existed);
-// Removes the journal: ".brl" or the mark first, then ".brd", each removal
-// on the disk before the next.
+// Removes the journal: ".brl" or the mark first, on the disk before the
+// next step, then ".brd".
 void delete_backups(framework::Program& p, const std::string& report);
-// The commit of a save: forces the report's ".RL" and ".RD" and their folder
-// to the disk, then removes the journal.
+// The commit of a save: forces the report's ".RD" (written in place; the
+// ".RL" is forced with its folder as it is put in place) to the disk, then
+// removes the journal.
 void commit_edit(framework::Program& p, const std::string& report);
 // Renames each backup over its original in one step, ".brd" first and
 // ".brl" last (an original without a backup is kept; a missing one takes the
