@@ -16,6 +16,7 @@
 
 #include "platform/file_faults.h"
 #include "tests/scenario/report_flow_fixture.h"
+#include "tests/support/test_disk.h"
 
 namespace report_flow_test {
 namespace {
@@ -104,9 +105,7 @@ class CrashSafeEdit : public ::testing::TestWithParam<Scenario> {
  protected:
   // The demo disk, and OTHER: a whole report of its own to be saved over.
   CrashSafeEdit() {
-    tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
-    std::ostringstream out;
-    if (tools::init_disk(pristine_, true, from, out) != 0) ADD_FAILURE() << out.str();
+    testing_support::install_disk(pristine_, true);
     fs::copy_file(pristine_ / "CUSTLIST.RD", pristine_ / "OTHER.RD");
     std::string layout = file_bytes((pristine_ / "CUSTLIST.RL").string());
     layout.replace(0, 5, "OTHER");

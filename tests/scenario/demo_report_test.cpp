@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,8 @@
 #include "painter/report_files.h"
 #include "platform/dos_files.h"
 #include "programs/veskar.h"
+#include "tests/support/test_disk.h"
 #include "tests/support/test_machine.h"
-#include "tools/quorva_launcher.h"
 
 namespace {
 
@@ -118,9 +117,7 @@ std::string bytes_of(const std::string& name) {
 class DemoReport : public ::testing::Test {
  protected:
   DemoReport() {
-    tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
-    std::ostringstream out;
-    if (tools::init_disk(dir.path(), true, from, out) != 0) ADD_FAILURE() << out.str();
+    testing_support::install_disk(dir.path(), true);
     platform::delete_file("CUSTLIST.RL");
     platform::delete_file("CUSTLIST.RD");
     framework::start_up(p, programs::veskar_traits());

@@ -27,6 +27,7 @@
 #include "platform/dos_files.h"
 #include "programs/voltra3.h"
 #include "progdef/stage.h"
+#include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
@@ -92,19 +93,16 @@ inline std::string field_entry(const std::string& name, const std::string& file,
   return definitions::system_field_key(f);
 }
 
-// A "B" database entry of the system: name, description 12-36, kind at 37.
-inline std::string database_entry(const std::string& name, const std::string& description, int kind) {
-  return "B" + padded(name, 10) + padded(description, 25) + byte(kind);
-}
+using testing_support::system_database_entry;
 
 class ProgdefFixture : public ::testing::Test {
  protected:
   ProgdefFixture() {
-    for (const char* name : {"FD01", "TABLE.KYS", "SCREEN.KYS", "FD01A"})
-      testing_support::make_file(name, testing_support::contents(std::string(QUORVA_SOURCE_DIR) + "/data/" + name));
+    testing_support::copy_data_files({"FD01", "TABLE.KYS", "SCREEN.KYS", "FD01A"});
     make_keyed_file("SALES.SY", 110,
-                    {"A" + padded("Sales ledger", 25), database_entry("CUSTOMER", "Customer master", 1),
-                     database_entry("CUSTEXT", "Customer contacts", 2), database_entry("SALESLOG", "Sales log", 5),
+                    {"A" + padded("Sales ledger", 25), system_database_entry("CUSTOMER", "Customer master", 1),
+                     system_database_entry("CUSTEXT", "Customer contacts", 2),
+                     system_database_entry("SALESLOG", "Sales log", 5),
                      field_entry("AMOUNT", "SALESLOG", "NU", 10), field_entry("NAME", "CUSTOMER", "AN", 30),
                      field_entry("MONTHS", "CUSTOMER", "NU", 8, 12), field_entry("CUSTNO", "CUSTOMER", "CA", 6)});
     pd_keys = {header_entry(4), "B" + byte(1) + " " + padded("CUSTOMER", 10),
@@ -130,43 +128,12 @@ class ProgdefFixture : public ::testing::Test {
   }
 
   void make_keyed_file(const std::string& name, int key_length, const std::vector<std::string>& keys) {
-    platform::EngineRequest r;
-    r.function = platform::kFnCreate;
-    r.filename = name;
-    r.key_length = static_cast<std::int16_t>(key_length);
-    r.duplicate_flag = 'U';
-    r.channel = 60;
-    tm.engine.call(r);
-    ASSERT_EQ(r.error_code, 0) << name;
-    for (const std::string& key : keys) {
-      r.function = platform::kFnAddKey;
-      r.key_in = key;
-      r.key_in.resize(platform::kKeyFieldLength, '\0');
-      r.record_in = 1;
-      tm.engine.call(r);
-      ASSERT_EQ(r.error_code, 0) << key;
-    }
-    r.function = platform::kFnClose;
-    tm.engine.call(r);
+    testing_support::make_keyed_file(tm.engine, name, key_length, keys);
   }
 
-  // A report's ".RL" (CR LF lines) and ".RD" (allocation header, record 2 and
-  // an empty placement table).
   static void write_report(const std::string& name, const std::string& description, const std::string& system,
                            const std::vector<std::string>& lines, int width) {
-    std::string rl;
-    for (const std::string& l : lines) rl += l + "\r\n";
-    testing_support::make_file(name + ".RL", rl);
-    std::string header = definitions::blank_record();
-    framework::encode_header({framework::kNoFreeRecord, 14, 13, 999}, header);
-    definitions::Report r;
-    r.description = description;
-    r.system = system;
-    r.last_line = static_cast<int>(lines.size());
-    r.width = width;
-    std::string rd = header + definitions::encode_report_record(r);
-    for (int record = 3; record <= 14; ++record) rd += definitions::blank_record();
-    testing_support::make_file(name + ".RD", rd);
+    testing_support::write_report_files(name, description, system, lines, width);
   }
 
   // The program definition with pd_keys, opened as the shell start does,

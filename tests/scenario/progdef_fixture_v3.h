@@ -26,6 +26,7 @@
 #include "framework/run_error.h"
 #include "programs/voltra3.h"
 #include "progdef/stage.h"
+#include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
@@ -116,10 +117,7 @@ inline std::string field_entry(const FieldSpec& spec) {
   return definitions::system_field_key(f);
 }
 
-// A "B" database entry of the system: name, description 12-36, kind at 37.
-inline std::string database_entry(const std::string& name, const std::string& description, int kind) {
-  return "B" + padded(name, 10) + padded(description, 25) + byte(kind);
-}
+using testing_support::system_database_entry;
 
 // Key paths of ORDERS: 1, 2 and 4 (3 has no entry).
 inline const char* const kPathDescriptions[] = {"", "By order number", "By customer", "", "By order date"};
@@ -127,11 +125,11 @@ inline const char* const kPathDescriptions[] = {"", "By order number", "By custo
 class SubTotalsRangesFixture : public ::testing::Test {
  protected:
   SubTotalsRangesFixture() {
-    for (const char* name : {"FD01", "TABLE.KYS", "SCREEN.KYS"})
-      testing_support::make_file(name, testing_support::contents(std::string(QUORVA_SOURCE_DIR) + "/data/" + name));
-    std::vector<std::string> sy = {"A" + padded("Sales ledger", 25), database_entry("ORDERS", "Orders", 1),
-                                   database_entry("NOTES", "Order notes", 2), database_entry("LEDGER", "Ledger", 3),
-                                   database_entry("JOURNAL", "Journal", 5)};
+    testing_support::copy_data_files({"FD01", "TABLE.KYS", "SCREEN.KYS"});
+    std::vector<std::string> sy = {"A" + padded("Sales ledger", 25), system_database_entry("ORDERS", "Orders", 1),
+                                   system_database_entry("NOTES", "Order notes", 2),
+                                   system_database_entry("LEDGER", "Ledger", 3),
+                                   system_database_entry("JOURNAL", "Journal", 5)};
     for (const FieldSpec& f : kFields) sy.push_back(field_entry(f));
     make_keyed_file("SALES.SY", sy);
     write_report("SALESREP", {"@HEADER", "  Sales", "@DETAIL", "~ line", "@TOTAL", "  Total"});
@@ -154,42 +152,12 @@ class SubTotalsRangesFixture : public ::testing::Test {
   }
 
   void make_keyed_file(const std::string& name, const std::vector<std::string>& keys) {
-    platform::EngineRequest r;
-    r.function = platform::kFnCreate;
-    r.filename = name;
-    r.key_length = 110;
-    r.duplicate_flag = 'U';
-    r.channel = 60;
-    tm.engine.call(r);
-    ASSERT_EQ(r.error_code, 0) << name;
-    for (const std::string& key : keys) {
-      r.function = platform::kFnAddKey;
-      r.key_in = key;
-      r.key_in.resize(platform::kKeyFieldLength, '\0');
-      r.record_in = 1;
-      tm.engine.call(r);
-      ASSERT_EQ(r.error_code, 0) << trimmed(key);
-    }
-    r.function = platform::kFnClose;
-    tm.engine.call(r);
+    testing_support::make_keyed_file(tm.engine, name, 110, keys);
   }
 
-  // A report's ".RL" (CR LF lines, width 80) and ".RD" (allocation header,
-  // record 2 and an empty placement table).
+  // A report of SALES, 80 wide, with `lines` as its layout.
   static void write_report(const std::string& name, const std::vector<std::string>& lines) {
-    std::string rl;
-    for (const std::string& l : lines) rl += l + "\r\n";
-    testing_support::make_file(name + ".RL", rl);
-    std::string header = definitions::blank_record();
-    framework::encode_header({framework::kNoFreeRecord, 14, 13, 999}, header);
-    definitions::Report r;
-    r.description = "Sales report";
-    r.system = "SALES";
-    r.last_line = static_cast<int>(lines.size());
-    r.width = 80;
-    std::string rd = header + definitions::encode_report_record(r);
-    for (int record = 3; record <= 14; ++record) rd += definitions::blank_record();
-    testing_support::make_file(name + ".RD", rd);
+    testing_support::write_report_files(name, "Sales report", "SALES", lines, 80);
   }
 
   // PROG.PD with the program's entries and `extra`, opened as the shell

@@ -9,7 +9,6 @@
 
 #include <deque>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,8 @@
 #include "painter/editor.h"
 #include "platform/dos_files.h"
 #include "programs/veskar.h"
+#include "tests/support/test_disk.h"
 #include "tests/support/test_machine.h"
-#include "tools/quorva_launcher.h"
 
 namespace report_flow_test {
 
@@ -112,9 +111,7 @@ class ReportFlow : public ::testing::Test {
  protected:
   ReportFlow() {
     clock.video = &tm.video;
-    tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
-    std::ostringstream out;
-    if (tools::init_disk(dir.path(), true, from, out) != 0) ADD_FAILURE() << out.str();
+    testing_support::install_disk(dir.path(), true);
     framework::start_up(p, programs::veskar_traits());
   }
 

@@ -18,6 +18,7 @@
 #include "generator/driver.h"
 #include "platform/dos_files.h"
 #include "programs/vandor.h"
+#include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
@@ -66,40 +67,21 @@ class VandorFixture : public ::testing::Test {
 
  protected:
   explicit VandorFixture(const std::string& dialect = "C") {
-    const std::string data = std::string(QUORVA_SOURCE_DIR) + "/data/";
-    for (const char* f : {"TABLE.KYS", "SCREEN.KYS"})
-      std::filesystem::copy_file(data + f, f, std::filesystem::copy_options::overwrite_existing);
+    testing_support::copy_data_files({"TABLE.KYS", "SCREEN.KYS"});
     set_dialect(dialect);
     clock.log = &log;
   }
 
   // FD01 with `code` as its last record (the definition directory is empty).
   void set_dialect(const std::string& code) {
-    auto bytes = platform::read_whole_file(std::string(QUORVA_SOURCE_DIR) + "/data/FD01");
+    auto bytes = platform::read_whole_file(testing_support::data_file("FD01"));
     std::string fd01 = *bytes;
     fd01.erase(fd01.rfind("\r\n", fd01.size() - 3) + 2);
     platform::write_whole_file("FD01", fd01 + code + "\r\n");
   }
 
   void make_keyed_file(const std::string& name, const std::vector<std::string>& keys, int key_length = 110) {
-    platform::EngineRequest r;
-    r.function = platform::kFnCreate;
-    r.filename = name;
-    r.key_length = static_cast<std::int16_t>(key_length);
-    r.duplicate_flag = 'U';
-    r.channel = 60;
-    tm.engine.call(r);
-    ASSERT_EQ(r.error_code, 0) << name;
-    for (const std::string& key : keys) {
-      r.function = platform::kFnAddKey;
-      r.key_in = key;
-      r.key_in.resize(platform::kKeyFieldLength, '\0');
-      r.record_in = 1;
-      tm.engine.call(r);
-      ASSERT_EQ(r.error_code, 0) << key;
-    }
-    r.function = platform::kFnClose;
-    tm.engine.call(r);
+    testing_support::make_keyed_file(tm.engine, name, key_length, keys);
   }
 
   void make_system(const std::string& name, const std::string& description) {

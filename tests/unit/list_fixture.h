@@ -14,6 +14,7 @@
 #include "framework/key_table.h"
 #include "framework/program.h"
 #include "platform/keyed_engine.h"
+#include "tests/support/test_disk.h"
 #include "tests/support/test_machine.h"
 
 namespace list_test {
@@ -76,24 +77,7 @@ class ListFixture : public ::testing::Test {
 
   // Makes a keyed file through the engine and closes it again.
   void make_keyed_file(const std::string& name, int key_length, const std::vector<std::string>& keys) {
-    platform::EngineRequest r;
-    r.function = platform::kFnCreate;
-    r.filename = name;
-    r.key_length = static_cast<std::int16_t>(key_length);
-    r.duplicate_flag = 'U';
-    r.channel = 60;
-    tm.engine.call(r);
-    ASSERT_EQ(r.error_code, 0) << name;
-    for (const std::string& key : keys) {
-      r.function = platform::kFnAddKey;
-      r.key_in = key;
-      r.key_in.resize(platform::kKeyFieldLength, '\0');
-      r.record_in = 1;
-      tm.engine.call(r);
-      ASSERT_EQ(r.error_code, 0) << key;
-    }
-    r.function = platform::kFnClose;
-    tm.engine.call(r);
+    testing_support::make_keyed_file(tm.engine, name, key_length, keys);
   }
 
   testing_support::TempDir dir;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,8 @@
 #include "framework/frame.h"
 #include "framework/program.h"
 #include "platform/dos_files.h"
+#include "tests/support/test_disk.h"
 #include "tests/support/test_machine.h"
-#include "tools/quorva_launcher.h"
 
 namespace {
 
@@ -69,9 +68,7 @@ std::vector<int> case_order(const std::vector<std::string>& code) {
 class MenuProgram : public ::testing::Test {
  protected:
   MenuProgram() {
-    tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
-    std::ostringstream out;
-    if (tools::init_disk(dir.path(), true, from, out) != 0) ADD_FAILURE() << out.str();
+    testing_support::install_disk(dir.path(), true);
     framework::ProgramTraits traits;
     traits.identity = "VANDOR";
     traits.takes_keyed_errors_over = true;

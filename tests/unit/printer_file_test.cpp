@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "framework/frame.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/test_disk.h"
 #include "tests/support/test_machine.h"
-#include "tools/quorva_launcher.h"
 
 namespace {
 
@@ -68,9 +67,7 @@ TEST(PrinterFile, ReadFromTheCurrentDirectory) {
   clock.video = &tm.video;
   platform::Machine machine{tm.video, tm.keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
-  tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
-  std::ostringstream out;
-  ASSERT_EQ(tools::init_disk(dir.path(), false, from, out), 0) << out.str();
+  ASSERT_TRUE(testing_support::install_disk(dir.path(), false));
   framework::ProgramTraits traits;
   traits.identity = "VOLTRA3";
   framework::start_up(p, traits);
