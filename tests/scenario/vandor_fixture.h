@@ -104,6 +104,12 @@ class VandorFixture : public ::testing::Test {
     std::filesystem::last_write_time(name, file_clock::from_sys(sys_seconds{std::chrono::seconds{seconds}}));
   }
 
+  static generator::MenuResult menu_of_size(long code_size) {
+    generator::MenuResult r;
+    r.code_size = code_size;
+    return r;
+  }
+
   // Steps that note their calls; the link step ends the run as the real one does.
   generator::GenerationSteps recorded_steps() {
     generator::GenerationSteps s;
@@ -169,7 +175,7 @@ class VandorFixture : public ::testing::Test {
 
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
-  RowLog log{&tm.video};
+  RowLog log{&tm.video, {}};
   NotingClock clock;
   testing_support::NotingKeyboard<RowLog> keyboard{tm.keyboard, log};
   platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
@@ -179,7 +185,7 @@ class VandorFixture : public ::testing::Test {
   std::vector<std::string> selections, links, menus;
   std::string selection_flag = "Y";
   std::string menu_source = "02000 \r\n";
-  generator::MenuResult menu_result{.code_size = 42};
+  generator::MenuResult menu_result = menu_of_size(42);
   std::vector<std::string> messages;
 };
 
