@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <deque>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,9 @@
 #include "framework/frame.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
+#include "tests/support/test_disk.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
-#include "tools/quorva_launcher.h"
 
 namespace {
 
@@ -26,34 +26,6 @@ using framework::ProgramEnd;
 using progdef::Leave;
 using progdef::Stage;
 using namespace std::string_literals;
-
-// Rows 24 and 25 at every wait, so that cleared messages can still be read.
-struct RecordingClock : testing_support::VirtualClock {
-  const platform::Video* video = nullptr;
-  std::string rows;
-  void wait(double seconds) override {
-    rows += video->row_text(24) + "|" + video->row_text(25) + "\n";
-    VirtualClock::wait(seconds);
-  }
-};
-
-// Types its keys only once the program waits with none left (after the
-// flush of the message routine).
-class LateKeyboard : public platform::Keyboard {
- public:
-  explicit LateKeyboard(testing_support::ScriptedKeyboard& inner) : inner_(inner) {}
-  std::optional<platform::KeyValue> wait_key(double timeout) override {
-    if (timeout > 0 && inner_.pending() == 0 && !later.empty()) {
-      inner_.type(later);
-      later.clear();
-    }
-    return inner_.wait_key(timeout);
-  }
-  std::string later;
-
- private:
-  testing_support::ScriptedKeyboard& inner_;
-};
 
 framework::ProgramTraits voltra3_traits() {
   framework::ProgramTraits t;
@@ -80,9 +52,7 @@ class Voltra3Start : public ::testing::Test {
  protected:
   Voltra3Start() {
     clock.video = &tm.video;
-    tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
-    std::ostringstream out;
-    if (tools::init_disk(dir.path(), true, from, out) != 0) ADD_FAILURE() << out.str();
+    testing_support::install_disk(dir.path(), true);
     framework::start_up(p, voltra3_traits());
     p.after_exit = progdef::after_exit;
     calls.clear();
@@ -123,13 +93,13 @@ class Voltra3Start : public ::testing::Test {
   }
 
   bool message_shown(const std::string& text) const {
-    return (clock.rows + tm.row(24) + "|" + tm.row(25)).find(text) != std::string::npos;
+    return clock.saw(text) || (tm.row(24) + "|" + tm.row(25)).find(text) != std::string::npos;
   }
 
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
-  RecordingClock clock;
-  LateKeyboard keyboard{tm.keyboard};
+  testing_support::MessageRowClock clock;
+  testing_support::LateKeyboard keyboard{tm.keyboard};
   platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
 };

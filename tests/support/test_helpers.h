@@ -1,6 +1,7 @@
 // Small helpers shared by tests: a fixture that runs its tests in the UTC
-// time zone (so DOS stamps are predictable), and the error number of the
-// run-time error a call raises.
+// time zone (so DOS stamps are predictable), the error number of the
+// run-time error a call raises, files written and read whole, and keyboards
+// and a clock that let a test read the screen as it stood at a wait.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,9 +15,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/run_error.h"
 #include "platform/machine.h"
+#include "tests/support/test_machine.h"
 
 namespace testing_support {
 
@@ -76,6 +79,42 @@ class NotingKeyboard : public platform::Keyboard {
  private:
   platform::Keyboard& inner_;
   Log& log_;
+};
+
+// Types its keys only when the program waits for one with none left, so
+// that they come after the flush of the message routine.
+class LateKeyboard : public platform::Keyboard {
+ public:
+  explicit LateKeyboard(ScriptedKeyboard& inner) : inner_(inner) {}
+  std::optional<platform::KeyValue> wait_key(double timeout) override {
+    if (timeout > 0 && inner_.pending() == 0 && !later.empty()) {
+      inner_.type(later);
+      later.clear();
+    }
+    return inner_.wait_key(timeout);
+  }
+  std::string later;
+
+ private:
+  ScriptedKeyboard& inner_;
+};
+
+// A virtual clock that notes rows 24 and 25 of `video` ("row 24|row 25") at
+// every wait, so that a timed message a later question clears can still be
+// read.
+struct MessageRowClock : VirtualClock {
+  const platform::Video* video = nullptr;
+  std::vector<std::string> rows;
+  void wait(double seconds) override {
+    if (video) rows.push_back(video->row_text(24) + "|" + video->row_text(25));
+    VirtualClock::wait(seconds);
+  }
+  // Whether some wait saw `text` on rows 24-25.
+  bool saw(const std::string& text) const {
+    for (const std::string& r : rows)
+      if (r.find(text) != std::string::npos) return true;
+    return false;
+  }
 };
 
 }  // namespace testing_support

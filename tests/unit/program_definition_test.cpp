@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,9 @@
 #include "framework/frame.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
+#include "tests/support/test_disk.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
-#include "tools/quorva_launcher.h"
 
 namespace {
 
@@ -34,42 +34,11 @@ std::string stripped(std::string key) {
   return key;
 }
 
-// Notes rows 24 and 25 at every wait, so that a message that a later
-// question clears can still be read.
-struct RecordingClock : testing_support::VirtualClock {
-  const platform::Video* video = nullptr;
-  std::vector<std::string> rows;
-  void wait(double seconds) override {
-    if (video) rows.push_back(video->row_text(24) + "|" + video->row_text(25));
-    VirtualClock::wait(seconds);
-  }
-};
-
-// Types its keys only when the program waits for one with none left, after
-// the flush of the message routine.
-class LateKeyboard : public platform::Keyboard {
- public:
-  explicit LateKeyboard(testing_support::ScriptedKeyboard& inner) : inner_(inner) {}
-  std::optional<platform::KeyValue> wait_key(double timeout) override {
-    if (timeout > 0 && inner_.pending() == 0 && !later.empty()) {
-      inner_.type(later);
-      later.clear();
-    }
-    return inner_.wait_key(timeout);
-  }
-  std::string later;
-
- private:
-  testing_support::ScriptedKeyboard& inner_;
-};
-
 class ProgramDefinition : public ::testing::Test {
  protected:
   ProgramDefinition() {
     clock.video = &tm.video;
-    tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
-    std::ostringstream out;
-    if (tools::init_disk(dir.path(), false, from, out) != 0) ADD_FAILURE() << out.str();
+    testing_support::install_disk(dir.path(), false);
     framework::ProgramTraits traits;
     traits.identity = "VOLTRA3";
     traits.key_definition_count = 2;
@@ -104,9 +73,7 @@ class ProgramDefinition : public ::testing::Test {
     return v;
   }
   bool message_shown(const std::string& s) const {
-    for (const std::string& r : clock.rows)
-      if (r.find(s) != std::string::npos) return true;
-    return (tm.row(24) + tm.row(25)).find(s) != std::string::npos;
+    return clock.saw(s) || (tm.row(24) + tm.row(25)).find(s) != std::string::npos;
   }
   // The fatal stop closes every channel: the file is opened again to look.
   void reopen(const std::string& file = "TEST.PD") {
@@ -120,8 +87,8 @@ class ProgramDefinition : public ::testing::Test {
 
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
-  RecordingClock clock;
-  LateKeyboard keyboard{tm.keyboard};
+  testing_support::MessageRowClock clock;
+  testing_support::LateKeyboard keyboard{tm.keyboard};
   platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
 };
