@@ -1,8 +1,13 @@
 // Start-up of the three programs in a real terminal: each is started on a
-// pseudo-terminal (TERM=xterm-256color, 80 x 25) in a fresh folder holding the
-// installation files, timed from the fork to the first bytes of its first
-// screen (target: median under 20 ms), and its peak resident memory is read
-// from the rusage of its end (target: under 8 MB).
+// pseudo-terminal (TERM=xterm-256color, 80 x 25) in a fresh copy of a disk
+// laid out by `quorva init DIR --demo`, as a user starts it there, and timed
+// from the fork to its own first screen (its title on the screen; target:
+// median under 10 ms); its peak resident memory is read from the rusage of
+// its end (target: under 5 MB), and where the memory of one run lies at the
+// first screen is read from /proc/PID/smaps with the program stopped there.
+// Beside them, the references, measured in the same run the same way:
+// `true` (a bare process start) and a 20-line ncursesw program that draws
+// one line and waits for a key.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,12 +20,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,13 +42,27 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRows = 25, kCols = 80;
-constexpr const char* kInstallationFiles[] = {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A"};
-constexpr const char* kPrograms[] = {"VESKAR", "VOLTRA3", "VANDOR"};
+// Each program as it is started, and the title of its first screen. The
+// references come last; `true` draws no screen (its end is its time).
+struct ProgramRun {
+  const char* label;
+  const char* executable;
+  std::vector<std::string> arguments;
+  const char* title;  // nullptr: the end of the output
+  bool reference;
+};
+const ProgramRun kPrograms[] = {
+    {"VESKAR", "VESKAR", {}, "REPORT LAYOUTS", false},
+    {"VOLTRA3", "VOLTRA3", {"CUSTRPT"}, "PROGRAM DEFINITION - REPORT FORMATS", false},
+    {"VANDOR", "VANDOR", {}, "PROGRAM GENERATION", false},
+    {"ncurses", "bare_ncurses_reference", {}, "REFERENCE SCREEN", true},
+    {"true", "/bin/true", {}, nullptr, true},
+};
 // Seen on the screen only when start-up failed (for instance a missing file).
 constexpr std::string_view kErrorWindowTitle = "Run-Time Error";
 
-constexpr double kTargetMedianMs = 20.0;
-constexpr long kTargetPeakKiB = 8 * 1024;
+constexpr double kTargetMedianMs = 10.0;
+constexpr long kTargetPeakKiB = 5 * 1024;
 
 // Runs per program: a few unmeasured ones first (page cache, dynamic loader
 // caches), then the measured ones whose median is the reported time.
@@ -52,26 +74,6 @@ constexpr int kEndTimeoutMs = 2'000;
 
 // ---------------------------------------------------------------------------
 // Where things are.
-
-// The folder holding data/TABLE.KYS: QUORVA_SOURCE_DIR, or the nearest folder
-// above the benchmark executable that holds it.
-std::optional<fs::path> source_dir() {
-  auto holds_data = [](const fs::path& dir) {
-    std::error_code ec;
-    return fs::is_regular_file(dir / "data" / "TABLE.KYS", ec);
-  };
-  if (const char* env = std::getenv("QUORVA_SOURCE_DIR"); env != nullptr && *env != '\0') {
-    if (holds_data(env)) return fs::path(env);
-    return std::nullopt;
-  }
-  std::error_code ec;
-  fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  for (; !ec && !dir.empty(); dir = dir.parent_path()) {
-    if (holds_data(dir)) return dir;
-    if (dir == dir.root_path()) break;
-  }
-  return std::nullopt;
-}
 
 // The folder of the built programs: QUORVA_BIN_DIR, or the benchmark's own.
 fs::path bin_dir() {
@@ -92,14 +94,19 @@ int measured_runs() {
 // What the terminal receives.
 
 // Reads the bytes the program sends and notes where the screen begins: the
-// switch to the alternate screen, the first visible (non-blank) character
-// written after it, and the switch back. Escape sequences (CSI, OSC, DCS and
-// the short ESC forms) and control characters are not cell text; every byte
-// of a UTF-8 sequence is.
+// switch to the alternate screen, the title written after it, and the switch
+// back. Escape sequences (CSI, OSC, DCS and the short ESC forms) and control
+// characters are not cell text; every byte of a UTF-8 sequence is. The
+// title is looked for in the visible characters with the blanks left out
+// (the terminal library may move over a blank instead of writing it).
 class ScreenWatch {
  public:
+  explicit ScreenWatch(std::string_view title) {
+    for (char c : title)
+      if (c != ' ') title_ += c;
+  }
   bool alternate_screen() const { return alternate_; }
-  bool text_seen() const { return text_; }
+  bool title_seen() const { return !title_.empty() && text_.find(title_) != std::string::npos; }
   bool left_alternate_screen() const { return left_; }
 
   void feed(std::string_view bytes) {
@@ -115,7 +122,7 @@ class ScreenWatch {
         if (b == 0x1B) {
           state_ = State::Escape;
         } else if (b > 0x20 && b != 0x7F && alternate_ && !left_) {
-          text_ = true;
+          text_ += static_cast<char>(b);
         }
         return;
       case State::Escape:
@@ -158,8 +165,8 @@ class ScreenWatch {
   }
 
   State state_ = State::Ground;
-  std::string csi_;
-  bool alternate_ = false, text_ = false, left_ = false;
+  std::string csi_, title_, text_;
+  bool alternate_ = false, left_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -169,10 +176,35 @@ struct StartResult {
   std::string error;          // empty when the run went as planned
   double alternate_ms = 0;    // fork to the switch to the alternate screen
   double first_screen_ms = 0; // fork to the first screen
-  bool text_seen = false;     // the first screen held cell text
   long peak_kib = 0;          // ru_maxrss of the child
+  std::map<std::string, long> resident_kib;  // at the first screen, by mapping
   std::string output;         // every byte received, for error reports
 };
+
+// The resident memory of a stopped process by what is mapped: the program,
+// each library, the heap, the stack, other anonymous memory.
+std::map<std::string, long> resident_by_mapping(pid_t pid, const fs::path& program) {
+  std::map<std::string, long> out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  std::string line, name;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+        line.find(':') > line.find(' ')) {
+      // "start-end perms offset dev inode [path]"
+      std::size_t at = 0;
+      for (int field = 0; field < 5 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+      std::string path = at == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', at) == std::string::npos ? line.size() : line.find_first_not_of(' ', at));
+      if (path.empty()) name = "anonymous";
+      else if (path == program.string()) name = "program " + program.filename().string();
+      else if (path[0] == '[') name = path;
+      else name = fs::path(path).filename().string();
+      continue;
+    }
+    if (line.starts_with("Rss:")) out[name] += std::atol(line.c_str() + 4);
+  }
+  return out;
+}
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -244,15 +276,19 @@ void end_and_reap(pid_t pid, int master, bool output_ended, bool signal_it, Star
 // its first screen: the first visible character written on the alternate
 // screen or, when the program leaves the alternate screen (or ends) without
 // writing one, the moment it does so.
-StartResult start_once(const fs::path& program, const fs::path& dir) {
+StartResult start_once(const ProgramRun& run, const fs::path& program, const fs::path& dir,
+                       bool read_memory) {
   StartResult r;
   const std::vector<std::string> env_strings = child_environment();
   std::vector<char*> envp;
   for (const auto& s : env_strings) envp.push_back(const_cast<char*>(s.c_str()));
   envp.push_back(nullptr);
   const std::string path = program.string(), cwd = dir.string();
-  std::string name = program.filename().string();
-  char* argv[] = {name.data(), nullptr};
+  std::vector<std::string> arg_strings = {program.filename().string()};
+  for (const auto& a : run.arguments) arg_strings.push_back(a);
+  std::vector<char*> argv;
+  for (auto& a : arg_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   struct winsize ws {};
   ws.ws_row = kRows;
@@ -266,30 +302,40 @@ StartResult start_once(const fs::path& program, const fs::path& dir) {
   if (pid == 0) {
     ioctl(STDIN_FILENO, TIOCSWINSZ, &ws);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    execve(path.c_str(), argv, envp.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   const Clock::time_point start = Clock::now();
 
-  ScreenWatch watch;
+  ScreenWatch watch(run.title != nullptr ? run.title : "");
   bool output_ended = false, timed_out = false;
   for (;;) {
     const std::size_t before = r.output.size();
     if (!read_some(master, r.output, kFirstScreenTimeoutMs, timed_out)) {
       output_ended = !timed_out;
       if (timed_out) r.error = "no first screen within " + std::to_string(kFirstScreenTimeoutMs) + " ms";
-      else if (!watch.alternate_screen()) r.error = "the program ended without opening its screen";
-      else r.first_screen_ms = ms_since(start);  // ended without leaving the screen
+      else if (run.title == nullptr) r.first_screen_ms = ms_since(start);
+      else r.error = std::string("the program ended without showing \"") + run.title + "\"";
       break;
     }
     const bool had_alternate = watch.alternate_screen();
     watch.feed(std::string_view(r.output).substr(before));
     if (!had_alternate && watch.alternate_screen()) r.alternate_ms = ms_since(start);
-    if (watch.text_seen() || watch.left_alternate_screen()) {
+    if (watch.title_seen()) {
       r.first_screen_ms = ms_since(start);
-      r.text_seen = watch.text_seen();
       break;
     }
+    if (watch.left_alternate_screen()) {
+      r.error = std::string("the program left its screen without showing \"") + run.title + "\"";
+      break;
+    }
+  }
+  if (read_memory && !output_ended && r.error.empty()) {
+    kill(pid, SIGSTOP);
+    int status = 0;
+    waitpid(pid, &status, WUNTRACED);
+    r.resident_kib = resident_by_mapping(pid, program);
+    kill(pid, SIGCONT);
   }
   end_and_reap(pid, master, output_ended, !output_ended, r);
   close(master);
@@ -309,22 +355,17 @@ long fork_floor_kib() {
   return usage.ru_maxrss;
 }
 
-// A fresh folder with copies of the installation files; removed on leaving.
-class RunFolder {
+// A folder of its own under the temporary folder; removed on leaving.
+class TempFolder {
  public:
-  RunFolder(const fs::path& source, std::string& error) {
+  explicit TempFolder(const std::string& what) {
     static int serial = 0;
     dir_ = fs::temp_directory_path() /
-           ("quorva-startbench-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+           ("quorva-startbench-" + what + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    for (const char* file : kInstallationFiles) {
-      if (ec) break;
-      fs::copy_file(source / "data" / file, dir_ / file, fs::copy_options::overwrite_existing, ec);
-    }
-    if (ec) error = "cannot lay out " + dir_.string() + ": " + ec.message();
   }
-  ~RunFolder() {
+  ~TempFolder() {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -334,13 +375,44 @@ class RunFolder {
   fs::path dir_;
 };
 
+// The demo disk, laid out once by `quorva init DIR --demo`; each run gets a
+// fresh copy of it. Empty when it cannot be laid out (`error` says why).
+const TempFolder* demo_disk(std::string& error) {
+  static std::unique_ptr<TempFolder> disk;
+  static std::string failure;
+  if (!disk && failure.empty()) {
+    disk = std::make_unique<TempFolder>("demo");
+    const fs::path quorva = bin_dir() / "quorva";
+    const fs::path target = disk->path() / "disk";
+    const std::string command = "'" + quorva.string() + "' init '" + target.string() + "' --demo >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) failure = "cannot lay out the demo disk with " + quorva.string();
+  }
+  error = failure;
+  return failure.empty() ? disk.get() : nullptr;
+}
+
+// A fresh copy of the demo disk.
+class RunFolder {
+ public:
+  RunFolder(const fs::path& disk, std::string& error) : folder_("run") {
+    std::error_code ec;
+    fs::copy(disk, folder_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) error = "cannot copy the demo disk to " + folder_.path().string() + ": " + ec.message();
+  }
+  const fs::path& path() const { return folder_.path(); }
+
+ private:
+  TempFolder folder_;
+};
+
 // ---------------------------------------------------------------------------
 // The benchmarks and their summary.
 
 struct Figures {
   double median_ms = 0, p90_ms = 0, max_ms = 0, alternate_median_ms = 0;
   long peak_kib = 0, floor_kib = 0;
-  int runs = 0, runs_with_text = 0;
+  int runs = 0;
+  std::map<std::string, long> resident_kib;
 };
 std::map<std::string, Figures> g_figures;
 
@@ -352,13 +424,14 @@ double percentile(std::vector<double> values, double fraction) {
   return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
 }
 
-void BM_ProgramStart(benchmark::State& state, const char* name) {
-  const std::optional<fs::path> source = source_dir();
-  if (!source) {
-    state.SkipWithError("no folder holding data/TABLE.KYS (set QUORVA_SOURCE_DIR)");
+void BM_ProgramStart(benchmark::State& state, const ProgramRun* run) {
+  std::string failure;
+  const TempFolder* disk = demo_disk(failure);
+  if (disk == nullptr) {
+    state.SkipWithError((failure + " (set QUORVA_BIN_DIR)").c_str());
     return;
   }
-  const fs::path program = bin_dir() / name;
+  const fs::path program = run->executable[0] == '/' ? fs::path(run->executable) : bin_dir() / run->executable;
   if (access(program.c_str(), X_OK) != 0) {
     state.SkipWithError(("not built: " + program.string() + " (set QUORVA_BIN_DIR)").c_str());
     return;
@@ -368,14 +441,16 @@ void BM_ProgramStart(benchmark::State& state, const char* name) {
   Figures f;
   f.floor_kib = fork_floor_kib();
 
-  std::string failure;
   for (auto _ : state) {
     for (int i = 0; i < kWarmUpRuns + runs && failure.empty(); ++i) {
-      RunFolder folder(*source, failure);
+      RunFolder folder(disk->path() / "disk", failure);
       if (!failure.empty()) break;
-      StartResult r = start_once(program, folder.path());
+      // The memory is read in the last run only: stopping the program
+      // there costs it nothing that is timed.
+      const bool last = i == kWarmUpRuns + runs - 1;
+      StartResult r = start_once(*run, program, folder.path(), last);
       if (!r.error.empty()) {
-        failure = std::string(name) + ": " + r.error;
+        failure = std::string(run->label) + ": " + r.error;
         const std::size_t tail = std::min<std::size_t>(r.output.size(), 300);
         std::fprintf(stderr, "%s; last output: %s\n", failure.c_str(),
                      r.output.substr(r.output.size() - tail).c_str());
@@ -385,7 +460,7 @@ void BM_ProgramStart(benchmark::State& state, const char* name) {
       times.push_back(r.first_screen_ms);
       alternate_times.push_back(r.alternate_ms);
       f.peak_kib = std::max(f.peak_kib, r.peak_kib);
-      f.runs_with_text += r.text_seen ? 1 : 0;
+      if (last) f.resident_kib = r.resident_kib;
     }
     if (!failure.empty()) {
       state.SkipWithError(failure.c_str());
@@ -399,7 +474,7 @@ void BM_ProgramStart(benchmark::State& state, const char* name) {
   f.p90_ms = percentile(times, 0.9);
   f.max_ms = *std::max_element(times.begin(), times.end());
   f.alternate_median_ms = percentile(alternate_times, 0.5);
-  g_figures[name] = f;
+  g_figures[run->label] = f;
 
   state.counters["runs"] = f.runs;
   state.counters["p90_ms"] = f.p90_ms;
@@ -407,36 +482,57 @@ void BM_ProgramStart(benchmark::State& state, const char* name) {
   state.counters["alt_screen_ms"] = f.alternate_median_ms;
   state.counters["peak_rss_KiB"] = static_cast<double>(f.peak_kib);
   state.counters["fork_floor_KiB"] = static_cast<double>(f.floor_kib);
-  state.counters["text_runs"] = f.runs_with_text;
 }
 
 void print_summary() {
   if (g_figures.empty()) return;
+  const auto ncurses = g_figures.find("ncurses");
   std::printf("\nProgram start-up (fork to first screen, %d runs each; targets: median < %.0f ms, "
-              "peak RSS < %ld KiB)\n",
+              "peak RSS < %ld KiB; ratios to the bare ncurses program)\n",
               g_figures.begin()->second.runs, kTargetMedianMs, kTargetPeakKiB);
-  std::printf("%-8s %10s %8s %8s %13s %13s %10s %9s  %s\n", "program", "median_ms", "p90_ms", "max_ms",
-              "alt_screen_ms", "peak_rss_KiB", "floor_KiB", "text_runs", "targets");
-  for (const char* name : kPrograms) {
-    auto it = g_figures.find(name);
+  std::printf("%-8s %10s %8s %8s %13s %13s %10s %8s %8s  %s\n", "program", "median_ms", "p90_ms", "max_ms",
+              "alt_screen_ms", "peak_rss_KiB", "floor_KiB", "x_time", "x_rss", "targets");
+  for (const ProgramRun& run : kPrograms) {
+    auto it = g_figures.find(run.label);
     if (it == g_figures.end()) continue;
     const Figures& f = it->second;
     const bool time_ok = f.median_ms < kTargetMedianMs;
     const bool memory_ok = f.peak_kib < kTargetPeakKiB;
-    std::printf("%-8s %10.2f %8.2f %8.2f %13.2f %13ld %10ld %5d/%-3d  %s\n", name, f.median_ms, f.p90_ms,
-                f.max_ms, f.alternate_median_ms, f.peak_kib, f.floor_kib, f.runs_with_text, f.runs,
-                time_ok && memory_ok ? "met"
-                : time_ok            ? "MISSED (memory)"
-                : memory_ok          ? "MISSED (time)"
-                                     : "MISSED (time, memory)");
+    const double x_time = ncurses != g_figures.end() ? f.median_ms / ncurses->second.median_ms : 0;
+    const double x_rss = ncurses != g_figures.end()
+                             ? static_cast<double>(f.peak_kib) / static_cast<double>(ncurses->second.peak_kib)
+                             : 0;
+    std::printf("%-8s %10.2f %8.2f %8.2f %13.2f %13ld %10ld %8.2f %8.2f  %s\n", run.label, f.median_ms,
+                f.p90_ms, f.max_ms, f.alternate_median_ms, f.peak_kib, f.floor_kib, x_time, x_rss,
+                run.reference              ? "(reference)"
+                : time_ok && memory_ok     ? "met"
+                : time_ok                  ? "MISSED (memory)"
+                : memory_ok                ? "MISSED (time)"
+                                           : "MISSED (time, memory)");
+  }
+  std::printf("\nResident memory at the first screen, KiB, by mapping (one run, the program stopped)\n");
+  for (const ProgramRun& run : kPrograms) {
+    auto it = g_figures.find(run.label);
+    if (it == g_figures.end() || it->second.resident_kib.empty()) continue;
+    std::vector<std::pair<long, std::string>> parts;
+    long total = 0;
+    for (const auto& [name, kib] : it->second.resident_kib) {
+      parts.emplace_back(kib, name);
+      total += kib;
+    }
+    std::sort(parts.rbegin(), parts.rend());
+    std::printf("%-8s total %ld:", run.label, total);
+    for (const auto& [kib, name] : parts)
+      if (kib > 0) std::printf(" %s %ld,", name.c_str(), kib);
+    std::printf("\n");
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const char* name : kPrograms) {
-    benchmark::RegisterBenchmark((std::string("BM_ProgramStart/") + name).c_str(), BM_ProgramStart, name)
+  for (const ProgramRun& run : kPrograms) {
+    benchmark::RegisterBenchmark((std::string("BM_ProgramStart/") + run.label).c_str(), BM_ProgramStart, &run)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

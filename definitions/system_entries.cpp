@@ -191,17 +191,20 @@ bool next_system_field(framework::Program& p, bool ended_on_other, SystemField& 
   return true;
 }
 
+// Starting needs the file to be there; it is opened at the first look-up,
+// so that a start that never looks a name up opens no keyed file.
 bool open_reserved_words(framework::Program& p) {
-  if (!platform::file_exists(kReservedFile)) return false;
-  if (channel_open(p, kReservedChannel)) keyed_request(p, "CL", kReservedChannel);
-  p.keyed.op = "OO";
-  p.keyed.channel = kReservedChannel;
-  p.keyed.file_name = kReservedFile;
-  p.keyed.duplicate_flag = "U";
-  return p.keyed.send() && p.keyed.result == framework::kKeyedOk;
+  return channel_open(p, kReservedChannel) || platform::file_exists(kReservedFile);
 }
 
 bool is_reserved_word(framework::Program& p, const std::string& name) {
+  if (!channel_open(p, kReservedChannel)) {
+    const int opened = open_channel(p, kReservedChannel, kReservedFile);
+    if (opened != framework::kKeyedOk) {
+      engine_failure(p, framework::kKeyedFailure);
+      return false;
+    }
+  }
   const int result = keyed_request(p, "SK", kReservedChannel, padded(name, kNameWidth));
   return !engine_failure(p, result) && result == framework::kKeyedOk;
 }

@@ -68,7 +68,10 @@ bool find_system_field(framework::Program& p, const std::string& name, const std
 // the end of the field entries, where the caller shows "End of file".
 bool next_system_field(framework::Program& p, bool ended_on_other, SystemField& out);
 
-// "RESERVED." in the current directory on kReservedChannel.
+// "RESERVED." in the current directory on kReservedChannel. open: true when
+// the file is there (or already open); it is opened by the first look-up,
+// where a file that cannot be opened shows the engine's error and counts
+// as no reserved word.
 bool open_reserved_words(framework::Program& p);
 bool is_reserved_word(framework::Program& p, const std::string& name);
 
