@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,7 @@
 #include "framework/program.h"
 #include "generator/driver.h"
 #include "platform/dos_files.h"
-#include "platform/keyed_engine.h"
-#include "platform/machine.h"
-#include "platform/printer.h"
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -32,70 +29,7 @@ namespace fs = std::filesystem;
 constexpr double kTargetMs = 5.0;
 constexpr int kModules = 26, kDatabases = 10;
 
-struct NoKeyboard : platform::Keyboard {
-  std::optional<platform::KeyValue> wait_key(double) override { return std::nullopt; }
-};
-struct StillClock : platform::Clock {
-  double time_of_day() override { return 9 * 3600.0; }
-  double monotonic() override { return 0; }
-  int year() override { return 2026; }
-  int month() override { return 1; }
-  int day() override { return 1; }
-  void wait(double) override {}
-};
-struct Silence : platform::Sound {
-  void beep() override {}
-};
-struct NoShell : platform::Shell {
-  void run_shell() override {}
-};
-
-std::string padded(const std::string& text, std::size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, '\0');
-  return out;
-}
-
-struct Bench {
-  Bench() : dir(fs::temp_directory_path() / ("quorva-date-bench-" + std::to_string(std::random_device{}()))) {
-    fs::create_directories(dir);
-    previous = fs::current_path();
-    fs::current_path(dir);
-  }
-  ~Bench() {
-    p.close_all_files();
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
-  void create(const std::string& name, const std::vector<std::string>& keys) {
-    platform::EngineRequest r;
-    r.function = platform::kFnCreate;
-    r.filename = name;
-    r.key_length = 110;
-    r.channel = 60;
-    engine.call(r);
-    for (const std::string& key : keys) {
-      r.function = platform::kFnAddKey;
-      r.key_in = key;
-      r.key_in.resize(platform::kKeyFieldLength, '\0');
-      r.record_in = 1;
-      engine.call(r);
-    }
-    r.function = platform::kFnClose;
-    engine.call(r);
-  }
-
-  fs::path dir, previous;
-  platform::Video video;
-  NoKeyboard keyboard;
-  StillClock clock;
-  Silence sound;
-  NoShell shell;
-  platform::KeyedEngine engine;
-  platform::RealPrinter printer;  // never opened
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
-  framework::Program p{machine};
-};
+using Bench = bench_support::ProgramInTempFolder;
 
 std::string module_name(int m) { return "MOD" + std::to_string(100 + m); }
 std::string database_name(int m, int d) { return "DB" + std::to_string(100 + m) + std::to_string(d); }
@@ -134,7 +68,7 @@ bool selected(framework::Program& p, const std::string& module, bool& compile_on
 // as on most disks; 1: they exist too, so no name is looked for in vain.
 void BM_DateSelectionOf26Modules(benchmark::State& state) {
   const bool every_candidate = state.range(0) == 1;
-  Bench b;
+  Bench b("quorva-date-bench-");
   const auto now = fs::file_time_type::clock::now();
   const auto definitions_time = now - std::chrono::hours(2), source_time = now - std::chrono::hours(1);
   touch("BENCH.SY", definitions_time);

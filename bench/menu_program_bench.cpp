@@ -7,16 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "definitions/keyed_channels.h"
 #include "framework/program.h"
 #include "generator/menu_program.h"
-#include "platform/keyed_engine.h"
-#include "platform/machine.h"
-#include "platform/printer.h"
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -24,88 +21,26 @@ namespace fs = std::filesystem;
 
 constexpr double kTargetMs = 5.0;
 
-struct NoKeyboard : platform::Keyboard {
-  std::optional<platform::KeyValue> wait_key(double) override { return std::nullopt; }
-};
-struct StillClock : platform::Clock {
-  double time_of_day() override { return 9 * 3600.0; }
-  double monotonic() override { return 0; }
-  int year() override { return 2026; }
-  int month() override { return 1; }
-  int day() override { return 1; }
-  void wait(double) override {}
-};
-struct Silence : platform::Sound {
-  void beep() override {}
-};
-struct NoShell : platform::Shell {
-  void run_shell() override {}
-};
-
-std::string padded(const std::string& text, std::size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, '\0');
-  return out;
-}
-
-struct Bench {
-  Bench() : dir(fs::temp_directory_path() / ("quorva-menu-bench-" + std::to_string(std::random_device{}()))) {
-    fs::create_directories(dir);
-    previous = fs::current_path();
-    fs::current_path(dir);
-  }
-  ~Bench() {
-    p.close_all_files();
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
-  void create(const std::string& name, const std::vector<std::string>& keys) {
-    platform::EngineRequest r;
-    r.function = platform::kFnCreate;
-    r.filename = name;
-    r.key_length = 110;
-    r.channel = 60;
-    engine.call(r);
-    for (const std::string& key : keys) {
-      r.function = platform::kFnAddKey;
-      r.key_in = key;
-      r.key_in.resize(platform::kKeyFieldLength, '\0');
-      r.record_in = 1;
-      engine.call(r);
-    }
-    r.function = platform::kFnClose;
-    engine.call(r);
-  }
-
-  fs::path dir, previous;
-  platform::Video video;
-  NoKeyboard keyboard;
-  StillClock clock;
-  Silence sound;
-  NoShell shell;
-  platform::KeyedEngine engine;
-  platform::RealPrinter printer;  // never opened
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
-  framework::Program p{machine};
-};
+using Bench = bench_support::ProgramInTempFolder;
+using bench_support::nul_padded;
 
 // The entries of ten menus of 21 items: a menu entry "D", item entries "E"
 // whose actions are programs, other menus and RETURN, and a message entry
 // "F" for every item.
 std::vector<std::string> menu_entries() {
-  std::vector<std::string> keys = {"A\x05" + padded("BENCHMNU", 10) + padded("Benchmark menus", 25) + '\0' +
-                                   padded("BENCH", 10)};
+  std::vector<std::string> keys = {"A\x05" + nul_padded("BENCHMNU", 10) + nul_padded("Benchmark menus", 25) + '\0' +
+                                   nul_padded("BENCH", 10)};
   for (int m = 0; m < generator::kMenuCount; ++m) {
-    const std::string menu = padded("MENU" + std::to_string(m), 10);
-    keys.push_back("D" + menu + padded("Menu number " + std::to_string(m) + " of the benchmark", 50));
+    const std::string menu = nul_padded("MENU" + std::to_string(m), 10);
+    keys.push_back("D" + menu + nul_padded("Menu number " + std::to_string(m) + " of the benchmark", 50));
     for (int i = 1; i <= generator::kMaxMenuItems; ++i) {
       std::string action = i == generator::kMaxMenuItems ? "RETURN"
                            : i % 5 == 0                  ? "MENU" + std::to_string((m + 1) % 10)
                                                          : "P" + std::to_string(m) + "ITEM" + std::to_string(i);
       const char seq = static_cast<char>(i);
-      keys.push_back("E" + menu + seq + padded(action, 10) + std::string(2, '\0') +
-                     padded("Item " + std::to_string(i) + " of menu " + std::to_string(m) + " [choice]", 50));
-      keys.push_back("F" + menu + seq + padded("Runs item " + std::to_string(i) + " of menu " + std::to_string(m), 70));
+      keys.push_back("E" + menu + seq + nul_padded(action, 10) + std::string(2, '\0') +
+                     nul_padded("Item " + std::to_string(i) + " of menu " + std::to_string(m) + " [choice]", 50));
+      keys.push_back("F" + menu + seq + nul_padded("Runs item " + std::to_string(i) + " of menu " + std::to_string(m), 70));
     }
   }
   return keys;
@@ -115,7 +50,7 @@ std::vector<std::string> menu_entries() {
 // flushed to the disk and renamed into place); without it the generated text
 // is only returned, which shows the part the disk takes.
 void menu_program(benchmark::State& state, bool write_source) {
-  Bench b;
+  Bench b("quorva-menu-bench-");
   b.create("BENCHMNU.PD", menu_entries());
   if (definitions::open_channel(b.p, generator::kMenuProgramChannel, "BENCHMNU.PD") != 0) {
     state.SkipWithError("the program definition cannot be opened");

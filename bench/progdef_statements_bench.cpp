@@ -8,16 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "definitions/keyed_channels.h"
 #include "definitions/system_entries.h"
 #include "framework/program.h"
-#include "platform/keyed_engine.h"
-#include "platform/machine.h"
-#include "platform/printer.h"
+#include "bench/bench_support.h"
 #include "progdef/program_definition.h"
 #include "progdef/statement_editor.h"
 
@@ -28,24 +25,6 @@ namespace fs = std::filesystem;
 constexpr double kValidateTargetMs = 1.0, kBlockTargetMs = 5.0;
 constexpr int kFields = 1000;
 
-struct NoKeyboard : platform::Keyboard {
-  std::optional<platform::KeyValue> wait_key(double) override { return std::nullopt; }
-};
-struct StillClock : platform::Clock {
-  double time_of_day() override { return 9 * 3600.0; }
-  double monotonic() override { return 0; }
-  int year() override { return 2026; }
-  int month() override { return 1; }
-  int day() override { return 1; }
-  void wait(double) override {}
-};
-struct Silence : platform::Sound {
-  void beep() override {}
-};
-struct NoShell : platform::Shell {
-  void run_shell() override {}
-};
-
 std::string field_name(int n) {
   char name[8];
   std::snprintf(name, sizeof name, "F%04d", n);
@@ -53,49 +32,10 @@ std::string field_name(int n) {
 }
 
 // A program in a temporary folder with its keyed files created there.
-struct Bench {
-  Bench() : dir(fs::temp_directory_path() / ("quorva-statements-bench-" + std::to_string(std::random_device{}()))) {
-    fs::create_directories(dir);
-    previous = fs::current_path();
-    fs::current_path(dir);
-  }
-  ~Bench() {
-    p.close_all_files();
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
-  void create(const std::string& name, const std::vector<std::string>& keys) {
-    platform::EngineRequest r;
-    r.function = platform::kFnCreate;
-    r.filename = name;
-    r.key_length = 110;
-    r.channel = 60;
-    engine.call(r);
-    for (const std::string& key : keys) {
-      r.function = platform::kFnAddKey;
-      r.key_in = key;
-      r.key_in.resize(platform::kKeyFieldLength, '\0');
-      r.record_in = 1;
-      engine.call(r);
-    }
-    r.function = platform::kFnClose;
-    engine.call(r);
-  }
-
-  fs::path dir, previous;
-  platform::Video video;
-  NoKeyboard keyboard;
-  StillClock clock;
-  Silence sound;
-  NoShell shell;
-  platform::KeyedEngine engine;
-  platform::RealPrinter printer;  // never opened
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
-  framework::Program p{machine};
-};
+using Bench = bench_support::ProgramInTempFolder;
 
 void BM_ValidateStatementLine(benchmark::State& state) {
-  Bench b;
+  Bench b("quorva-statements-bench-");
   std::vector<std::string> keys{"A" + std::string("Bench system")};
   for (int n = 1; n <= kFields; ++n) {
     definitions::SystemField f;
@@ -127,7 +67,7 @@ void BM_ValidateStatementLine(benchmark::State& state) {
 }
 
 void BM_SaveAndLoadFullStatementBlock(benchmark::State& state) {
-  Bench b;
+  Bench b("quorva-statements-bench-");
   b.create("BENCH.PD", {"A"});
   definitions::open_channel(b.p, progdef::kProgramChannel, "BENCH.PD");
   progdef::StatementBlock block = progdef::load_statement_block(b.p, 1, 1);

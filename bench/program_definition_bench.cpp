@@ -18,80 +18,30 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "framework/frame.h"
 #include "framework/main_menu.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "platform/chain_file.h"
 #include "platform/child_process.h"
-#include "platform/keyed_engine.h"
-#include "platform/machine.h"
-#include "platform/printer.h"
 #include "programs/vandor.h"
 #include "programs/voltra.h"
 #include "progdef/entry_stage.h"
 #include "progdef/stage.h"
-#include "tools/quorva_launcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class QueueKeyboard : public platform::Keyboard {
- public:
-  std::deque<platform::KeyValue> keys;
-  std::optional<platform::KeyValue> wait_key(double) override {
-    if (keys.empty()) return std::nullopt;
-    auto k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-};
-
-class StillClock : public platform::Clock {
- public:
-  double time_of_day() override { return 9 * 3600.0 + 0.5; }
-  double monotonic() override { return 100.0; }
-  int year() override { return 2026; }
-  int month() override { return 12; }
-  int day() override { return 22; }
-  void wait(double) override {}
-};
-
-class Silence : public platform::Sound {
- public:
-  void beep() override {}
-};
-
-class NoShell : public platform::Shell {
- public:
-  void run_shell() override {}
-};
-
-// A demo disk in a fresh folder, made the current folder for the run.
+// The demo disk in a fresh folder, made the current folder for the run.
 struct BenchDisk {
-  fs::path folder = fs::temp_directory_path() / ("quorva-progdef-bench-" + std::to_string(::getpid()));
-  fs::path previous = fs::current_path();
-  bool ready = false;
-  BenchDisk() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    std::ostringstream out;
-    const tools::InstallFolders from = tools::find_install_folders(platform::running_executable());
-    ready = tools::init_disk(folder, true, from, out) == 0;
-    fs::current_path(folder);
-  }
-  ~BenchDisk() {
-    std::error_code ec;
-    fs::current_path(previous, ec);
-    fs::remove_all(folder, ec);
-  }
+  bench_support::TempFolder folder{"quorva-progdef-bench-"};
+  bool ready = bench_support::lay_out_demo_disk();
 };
 
 // The family's programs beside this benchmark (QUORVA_BIN_DIR when set).
@@ -145,15 +95,10 @@ bool start_and_wait(const std::string& name, const platform::ChainArea& chain, c
   return found;
 }
 
-struct Rig {
-  platform::Video video;
-  QueueKeyboard keyboard;
-  StillClock clock;
-  Silence sound;
-  NoShell shell;
-  platform::KeyedEngine engine;
-  platform::RealPrinter printer;  // never opened
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
+// The machine both hand-overs run on: a clock standing at 09:00:00.5 on
+// 22 December 2026.
+struct Rig : bench_support::QuietMachine {
+  Rig() : QuietMachine(bench_support::StillClock(9 * 3600.0 + 0.5, 100.0, 2026, 12, 22)) {}
 };
 
 void BM_OptionGToEntryScreen(benchmark::State& state) {

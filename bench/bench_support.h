@@ -1,0 +1,154 @@
+// What the in-process benchmarks share: quiet stand-ins for the keyboard,
+// clock, sound and shell, a machine made of them with the real keyed-file
+// engine and video, a fresh temporary folder made the current one for a
+// run, the demo disk laid out in it, and keyed files made through the
+// engine. Benchmarks that count terminal bytes use pty_capture.h instead.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/program.h"
+#include "platform/child_process.h"
+#include "platform/keyed_engine.h"
+#include "platform/machine.h"
+#include "platform/printer.h"
+#include "tools/quorva_launcher.h"
+
+namespace bench_support {
+
+// The keys queued, one a wait; nothing once they are used up.
+class QueueKeyboard : public platform::Keyboard {
+ public:
+  std::deque<platform::KeyValue> keys;
+  std::optional<platform::KeyValue> wait_key(double) override {
+    if (keys.empty()) return std::nullopt;
+    auto k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+};
+
+// A clock that stands still at one moment of one day and never waits.
+class StillClock : public platform::Clock {
+ public:
+  explicit StillClock(double time_of_day = 9 * 3600.0, double monotonic = 0, int year = 2026, int month = 1,
+                      int day = 1)
+      : time_of_day_(time_of_day), monotonic_(monotonic), year_(year), month_(month), day_(day) {}
+  double time_of_day() override { return time_of_day_; }
+  double monotonic() override { return monotonic_; }
+  int year() override { return year_; }
+  int month() override { return month_; }
+  int day() override { return day_; }
+  void wait(double) override {}
+
+ private:
+  double time_of_day_, monotonic_;
+  int year_, month_, day_;
+};
+
+class Silence : public platform::Sound {
+ public:
+  void beep() override {}
+};
+
+class NoShell : public platform::Shell {
+ public:
+  void run_shell() override {}
+};
+
+// A machine of the stand-ins above, the in-memory video, the real keyed-file
+// engine and a printer that is never opened.
+struct QuietMachine {
+  explicit QuietMachine(StillClock still = StillClock()) : clock(still) {}
+  platform::Video video;
+  QueueKeyboard keyboard;
+  StillClock clock;
+  Silence sound;
+  NoShell shell;
+  platform::KeyedEngine engine;
+  platform::RealPrinter printer;
+  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
+};
+
+// A fresh folder under the system's temporary folder, named `prefix` and a
+// random number, made the current folder until it is removed again.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix)
+      : path_(std::filesystem::temp_directory_path() / (prefix + std::to_string(std::random_device{}()))),
+        previous_(std::filesystem::current_path()) {
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_, previous_;
+};
+
+// Lays out the demo disk in the current folder from the installation
+// folders beside this program. False when that fails.
+inline bool lay_out_demo_disk() {
+  std::ostringstream out;
+  const tools::InstallFolders from = tools::find_install_folders(platform::running_executable());
+  return tools::init_disk(std::filesystem::current_path(), true, from, out) == 0;
+}
+
+// Creates the keyed file `name` with unique keys of `key_length`, adds each
+// of `keys` (NUL-padded to the key field) for record 1 and closes it.
+// Refusals are not looked at: a benchmark checks its own results.
+inline void make_keyed_file(platform::KeyedEngine& engine, const std::string& name,
+                            const std::vector<std::string>& keys, int key_length = 110) {
+  platform::EngineRequest r;
+  r.function = platform::kFnCreate;
+  r.filename = name;
+  r.key_length = static_cast<std::int16_t>(key_length);
+  r.channel = 60;
+  engine.call(r);
+  for (const std::string& key : keys) {
+    r.function = platform::kFnAddKey;
+    r.key_in = key;
+    r.key_in.resize(platform::kKeyFieldLength, '\0');
+    r.record_in = 1;
+    engine.call(r);
+  }
+  r.function = platform::kFnClose;
+  engine.call(r);
+}
+
+// A program on a quiet machine in a fresh temporary folder; its files are
+// closed before the folder goes.
+struct ProgramInTempFolder {
+  explicit ProgramInTempFolder(const std::string& prefix) : folder(prefix) {}
+  ~ProgramInTempFolder() { p.close_all_files(); }
+  void create(const std::string& name, const std::vector<std::string>& keys) {
+    make_keyed_file(rig.engine, name, keys);
+  }
+
+  TempFolder folder;
+  QuietMachine rig;
+  framework::Program p{rig.machine};
+};
+
+// Text cut or NUL-padded to `width`, as keys store it.
+inline std::string nul_padded(const std::string& text, std::size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, '\0');
+  return out;
+}
+
+}  // namespace bench_support
