@@ -3,10 +3,9 @@
 
 #include "framework/dates.h"
 #include "framework/field_editor.h"
-#include "framework/messages.h"
 #include "framework/program.h"
-#include "framework/utilities.h"
 #include "generator/list_cursor.h"
+#include "generator/list_screen.h"
 #include "platform/dos_files.h"
 
 namespace generator {
@@ -24,22 +23,6 @@ constexpr int kTextCol = 2;
 
 const std::string kArrows = std::string("\x18") + " " + "\x19";
 const std::string kReturnKey = std::string("\x1b") + "\xd9";
-
-std::string centred(const std::string& text) {
-  std::string out;
-  framework::STRCENTRE(text, out, 80);
-  return out;
-}
-
-void write_prompts(Program& p, const std::string& row24, const std::string& row25) {
-  framework::wait_message_rule(p, true, true);
-  framework::free_message_rows(p.messages);
-  p.screen.COLNORMAL();
-  p.screen.locate(24, 1);
-  p.screen.PRT(centred(row24));
-  p.screen.locate(25, 1);
-  p.screen.PRT(centred(row25));
-}
 
 // Common heading, the reverse bar on row 5, rows 6-25 cleared.
 void draw_frame(Program& p, const std::string& heading) {
@@ -66,36 +49,8 @@ void draw_window(Program& p, const ListCursor& c, int count, Show show) {
   }
 }
 
-// A blank at column 1 of the cursor line with the block cursor on it; the
-// key read; the prompts cleared and the cursor hidden.
-std::string read_list_key(Program& p, const ListCursor& c) {
-  const int row = kFirstRow + c.line - 1;
-  p.screen.COLNORMAL();
-  p.screen.locate(row, 1);
-  p.screen.PRT(" ");
-  p.screen.locate(row, 1);
-  p.screen.cursor_shape(0, p.screen.ISCOLOUR() ? 7 : 13);
-  p.screen.show_cursor(true);
-  std::string key;
-  p.reader.KBREAD(key, 0, 0, p.keys.item(framework::kInterruptKey), p.keys.item(framework::kExecuteKey));
-  p.screen.COLNORMAL();
-  p.screen.SCROLLWIN(24, 1, 25, 80, 0, 1);
-  p.screen.show_cursor(false);
-  return key;
-}
-
-// Moves the cursor for a movement key; false for any other key.
-bool move(ListCursor& c, ListKey k, int count) {
-  switch (k) {
-    case ListKey::Up: c.up(count); return true;
-    case ListKey::Down: c.down(count); return true;
-    case ListKey::Home: c.home(count); return true;
-    case ListKey::End: c.end(count); return true;
-    case ListKey::PageUp: c.page_up(count); return true;
-    case ListKey::PageDown: c.page_down(count); return true;
-    default: return false;
-  }
-}
+// The key read with the cursor in column 1 of its line.
+std::string read_key(Program& p, const ListCursor& c) { return read_list_key(p, kFirstRow + c.line - 1, 1); }
 
 void show_file(Program& p, const std::string& dir, const std::string& name) {
   auto bytes = platform::read_whole_file(dir + name);
@@ -107,12 +62,12 @@ void show_file(Program& p, const std::string& dir, const std::string& name) {
     draw_window(p, c, count, [&](int row, int i) {
       framework::display_field(p, row, kTextCol, framework::kFieldText, static_cast<int>(kShownLineWidth), lines[i]);
     });
-    write_prompts(p, "Move cursor by using " + kArrows + " Home End Pgup Pgdn.",
-                  "Use " + kReturnKey + " or ESC to return to main screen");
-    const ListKey k = list_key(p.keys, read_list_key(p, c));
+    write_list_prompts(p, "Move cursor by using " + kArrows + " Home End Pgup Pgdn.",
+                       "Use " + kReturnKey + " or ESC to return to main screen");
+    const ListKey k = list_key(p.keys, read_key(p, c));
     if (k == ListKey::Leave || k == ListKey::Enter) return;
     if (k == ListKey::Refused) p.machine.sound.beep();
-    else move(c, k, count);
+    else c.move(k, count);
   }
 }
 
@@ -153,11 +108,11 @@ void review_error_files(Program& p) {
         framework::display_field(p, row, kNameCol, framework::kFieldText, kNameWidth, files[i].name);
         framework::display_field(p, row, kKindCol, framework::kFieldText, kKindWidth, std::string(files[i].kind));
       });
-      write_prompts(p,
-                    "Move cursor by using " + kArrows + " Home End Pgup Pgdn. Use " + std::string("\x1a") +
-                        " to examine file.",
-                    "DEL to delete file   " + kReturnKey + " or ESC to return to main screen");
-      const ListKey k = list_key(p.keys, read_list_key(p, c));
+      write_list_prompts(p,
+                         "Move cursor by using " + kArrows + " Home End Pgup Pgdn. Use " + std::string("\x1a") +
+                             " to examine file.",
+                         "DEL to delete file   " + kReturnKey + " or ESC to return to main screen");
+      const ListKey k = list_key(p.keys, read_key(p, c));
       switch (k) {
         case ListKey::Leave:
         case ListKey::Enter: return;
@@ -177,7 +132,7 @@ void review_error_files(Program& p) {
           c.settle(static_cast<int>(files.size()));
           break;
         }
-        default: move(c, k, count); break;
+        default: c.move(k, count); break;
       }
     }
   }

@@ -83,6 +83,20 @@ struct ListCursor {
     settle(count);
   }
 
+  // The movement of a movement key (Up, Down, Home, End, PgUp, PgDn); false,
+  // with nothing moved, for any other key.
+  bool move(ListKey k, int count) {
+    switch (k) {
+      case ListKey::Up: up(count); return true;
+      case ListKey::Down: down(count); return true;
+      case ListKey::Home: home(count); return true;
+      case ListKey::End: end(count); return true;
+      case ListKey::PageUp: page_up(count); return true;
+      case ListKey::PageDown: page_down(count); return true;
+      default: return false;
+    }
+  }
+
   // Keeps the cursor within the list: a line above the window scrolls it down
   // one line when entries are above, a line below scrolls it up one line when
   // entries are below, and the cursor never stands past the last entry.

@@ -6,9 +6,9 @@
 #include "framework/field_editor.h"
 #include "framework/messages.h"
 #include "framework/program.h"
-#include "framework/utilities.h"
 #include "generator/batch_file.h"
 #include "generator/list_cursor.h"
+#include "generator/list_screen.h"
 #include "platform/dos_files.h"
 
 namespace generator {
@@ -24,12 +24,6 @@ constexpr const char* kHeading = " MODULE      PROCESS? ";
 constexpr int kFirstRow = 14, kWindowRows = 9;
 constexpr int kPageBack = 7, kPageForward = 6;
 constexpr int kCursorCol = 42, kNameCol = 43, kNameWidth = 8, kFlagCol = 58;
-
-std::string centred(const std::string& text) {
-  std::string out;
-  framework::STRCENTRE(text, out, 80);
-  return out;
-}
 
 class Selection {
  public:
@@ -88,31 +82,12 @@ void Selection::draw_window() {
 }
 
 void Selection::prompt() {
-  framework::wait_message_rule(p_, true, true);
-  framework::free_message_rows(p_.messages);
-  p_.screen.COLNORMAL();
-  p_.screen.locate(24, 1);
-  p_.screen.PRT(centred(std::string("Move cursor by using ") + "\x18" + " " + "\x19" + " Home End Pgup Pgdn."));
-  p_.screen.locate(25, 1);
-  p_.screen.PRT(centred(std::string("Use ") + "\x1a" + " to alter process flag setting,   " + "\x1b" + "\xd9" +
-                        " or ESC to end manual selection"));
+  write_list_prompts(p_, std::string("Move cursor by using ") + "\x18" + " " + "\x19" + " Home End Pgup Pgdn.",
+                     std::string("Use ") + "\x1a" + " to alter process flag setting,   " + "\x1b" + "\xd9" +
+                         " or ESC to end manual selection");
 }
 
-std::string Selection::read_key() {
-  const int row = kFirstRow + cursor_.line - 1;
-  p_.screen.COLNORMAL();
-  p_.screen.locate(row, kCursorCol);
-  p_.screen.PRT(" ");
-  p_.screen.locate(row, kCursorCol);
-  p_.screen.cursor_shape(0, p_.screen.ISCOLOUR() ? 7 : 13);
-  p_.screen.show_cursor(true);
-  std::string key;
-  p_.reader.KBREAD(key, 0, 0, p_.keys.item(framework::kInterruptKey), p_.keys.item(framework::kExecuteKey));
-  p_.screen.COLNORMAL();
-  p_.screen.SCROLLWIN(24, 1, 25, 80, 0, 1);
-  p_.screen.show_cursor(false);
-  return key;
-}
+std::string Selection::read_key() { return read_list_key(p_, kFirstRow + cursor_.line - 1, kCursorCol); }
 
 // The file in version 2.0 form, only when every line of it is in the window:
 // a rewrite of part of the file would lose the modules after it.
@@ -145,7 +120,8 @@ std::string Selection::run() {
     const int count = static_cast<int>(modules_.size());
     draw_window();
     prompt();
-    switch (list_key(p_.keys, read_key())) {
+    const ListKey k = list_key(p_.keys, read_key());
+    switch (k) {
       case ListKey::Enter: return rewrite();
       case ListKey::Leave: return restore_and_return(first_flag_);
       case ListKey::Refused: p_.machine.sound.beep(); break;
@@ -157,13 +133,7 @@ std::string Selection::run() {
           cursor_.down(count);
         }
         break;
-      case ListKey::Up: cursor_.up(count); break;
-      case ListKey::Down: cursor_.down(count); break;
-      case ListKey::Home: cursor_.home(count); break;
-      case ListKey::End: cursor_.end(count); break;
-      case ListKey::PageUp: cursor_.page_up(count); break;
-      case ListKey::PageDown: cursor_.page_down(count); break;
-      default: break;
+      default: cursor_.move(k, count); break;
     }
   }
 }
