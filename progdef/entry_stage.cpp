@@ -23,6 +23,7 @@
 #include "framework/questions.h"
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
+#include "progdef/entry_group.h"
 #include "progdef/stage.h"
 
 namespace progdef {
@@ -80,41 +81,6 @@ std::vector<std::string> keys_of(Program& p, char letter) {
   definitions::engine_failure(p, result);
   return out;
 }
-
-// The deletes and adds of one group on channel 1, committed as one. A
-// failed request rolls it back before the keyed-file error display.
-class Group {
- public:
-  explicit Group(Program& p) : p_(p) {}
-  ~Group() {
-    if (open_) p_.keyed.rollback_group(kProgramChannel);
-  }
-  Group(const Group&) = delete;
-  Group& operator=(const Group&) = delete;
-  void begin() {
-    check(p_.keyed.begin_group(kProgramChannel));
-    open_ = true;
-  }
-  void remove(const std::string& key) { sent(request(p_, "SD", kProgramChannel, key)); }
-  void add(const std::string& key) { sent(request(p_, "SA", kProgramChannel, key)); }
-  void commit() {
-    open_ = false;
-    check(p_.keyed.commit_group(kProgramChannel));
-  }
-
- private:
-  void sent(int result) {
-    if (result != framework::kKeyedOk) check(p_.keyed.status() != 0 ? p_.keyed.status() : platform::kStatusKeyNotOnFile);
-  }
-  void check(int status) {
-    if (status == platform::kStatusOk) return;
-    if (open_) p_.keyed.rollback_group(kProgramChannel);
-    open_ = false;
-    framework::keyed_error_display(p_, status);
-  }
-  Program& p_;
-  bool open_ = false;
-};
 
 bool refuse(Program& p, const std::string& line1, const std::string& line2 = {}) {
   framework::show_message(p, line1, line2);
@@ -221,8 +187,7 @@ bool save_program_entry(Program& p, const ProgramEntry& e) {
   for (char letter : {'A', 'B', 'C', 'G'})
     for (std::string& key : keys_of(p, letter)) old.push_back(std::move(key));
 
-  Group group(p);
-  group.begin();
+  EntryGroup group(p);
   for (const std::string& key : old) group.remove(key);
   group.add(program_header_key(e));
   for (int n = 1; n <= kEntryDatabases && !e.databases[n].empty(); ++n)

@@ -12,6 +12,7 @@
 #include "framework/frame.h"
 #include "framework/keyed_request.h"
 #include "platform/keyed_engine.h"
+#include "progdef/entry_group.h"
 
 namespace progdef {
 
@@ -32,7 +33,7 @@ constexpr int kRecord = 1;  // every entry lives in its key; the record means no
 // Offsets (from 0) inside the keys.
 namespace at {
 constexpr std::size_t kDatabaseNumber = 1, kDatabaseName = 3;                       // "B"
-constexpr std::size_t kPathDatabase = 1, kPathDigits = 11, kPathDescription = 13;  // "G"
+constexpr std::size_t kPathDigits = 11, kPathDescription = 13;  // "G", after the database name at 1
 constexpr std::size_t kFormatReport = 1, kFormatPrinter = 11, kFormLength = 21, kPrintLines = 22,
                       kPrintWidth = 23;                                              // "I"
 constexpr std::size_t kLoopReport = 1, kLoopNumber = 11, kLoopDatabase = 12, kLoopPath = 22;  // "J"
@@ -95,54 +96,6 @@ std::string stored_name(Program& p, std::string name) {
   if (!name.empty() && !definitions::valid_name(name)) damaged(p);
   return name;
 }
-
-// The adds and deletes of one group, sent between begin_group and
-// commit_group. A failed request rolls the group back before the keyed-file
-// error display, so that no lock is held while the display waits.
-class Group {
- public:
-  explicit Group(Program& p) : p_(p) {}
-  ~Group() {
-    if (open_) p_.keyed.rollback_group(kProgramChannel);
-  }
-  Group(const Group&) = delete;
-  Group& operator=(const Group&) = delete;
-
-  void remove(const std::string& key) { check(send("SD", key)); }
-  // A delete whose status does not matter (a changed statement line).
-  void remove_quietly(const std::string& key) { send("SD", key); }
-  void add(const std::string& key) { check(send("SA", key)); }
-  void commit() {
-    if (!open_) return;
-    open_ = false;
-    check_status(p_.keyed.commit_group(kProgramChannel));
-  }
-
- private:
-  int send(const char* op, const std::string& key) {
-    if (!open_) {
-      check_status(p_.keyed.begin_group(kProgramChannel));
-      open_ = true;
-    }
-    return request(p_, op, key);
-  }
-  void check(int result) {
-    if (result == framework::kKeyedOk) return;
-    const int status = p_.keyed.status();
-    fail(status);
-  }
-  void check_status(int status) {
-    if (status != platform::kStatusOk) fail(status);
-  }
-  void fail(int status) {
-    if (open_) p_.keyed.rollback_group(kProgramChannel);
-    open_ = false;
-    framework::keyed_error_display(p_, status);
-  }
-
-  Program& p_;
-  bool open_ = false;
-};
 
 bool is_control(unsigned char c) { return c < 32 || c == 127; }
 
@@ -222,7 +175,11 @@ std::string loop_key(const std::string& report, int loop, const LoopEntry& e) {
 }
 
 std::string statement_key(int loop, int block, int line, const std::string& text) {
-  return "J1" + byte(loop) + byte(block) + byte(line) + clean_statement_text(text);
+  std::string k = "J1" + std::string(at::kLineText - 2, '\0');
+  k[at::kLineLoop] = static_cast<char>(loop);
+  k[at::kLineBlock] = static_cast<char>(block);
+  k[at::kLineNumber] = static_cast<char>(line);
+  return k + clean_statement_text(text);
 }
 
 std::string sub_total_key(int sequence, int position, const SubTotal& s) {
@@ -377,7 +334,7 @@ Ranges load_ranges(Program& p, int sequence) {
 // ---- saving ----------------------------------------------------------------
 
 void save_report_format(Program& p, ReportFormat& f) {
-  Group group(p);
+  EntryGroup group(p);
   if (!f.loaded_key.empty()) group.remove(f.loaded_key);
   std::string stored;
   if (!f.report.empty()) {
@@ -389,7 +346,7 @@ void save_report_format(Program& p, ReportFormat& f) {
 }
 
 void save_loop(Program& p, const std::string& report, int loop, LoopEntry& e) {
-  Group group(p);
+  EntryGroup group(p);
   if (!e.loaded_key.empty()) group.remove(e.loaded_key);
   const std::string stored = loop_key(report, loop, e);
   group.add(stored);
@@ -412,7 +369,7 @@ void save_statement_block(Program& p, int loop, int block, StatementBlock& b) {
                       get8(key, at::kLineNumber) != line;
     }
   }
-  Group group(p);
+  EntryGroup group(p);
   for (int line = 1; line <= kStatementLines; ++line)
     if (changed[line] && !b.loaded_keys[line].empty()) group.remove_quietly(b.loaded_keys[line]);
   for (int line = 1; line <= kStatementLines; ++line) {
@@ -427,7 +384,7 @@ void save_statement_block(Program& p, int loop, int block, StatementBlock& b) {
 }
 
 void save_sub_totals(Program& p, int sequence, SubTotals& s) {
-  Group group(p);
+  EntryGroup group(p);
   for (int position = 1; position <= kSubTotalPositions; ++position)
     if (!s[position].loaded_key.empty()) group.remove(s[position].loaded_key);
   SubTotals stored;
@@ -444,7 +401,7 @@ void save_sub_totals(Program& p, int sequence, SubTotals& s) {
 }
 
 void save_ranges(Program& p, int sequence, Ranges& r) {
-  Group group(p);
+  EntryGroup group(p);
   for (int position = 1; position <= kRangePositions; ++position) {
     if (!r[position].loaded_key.empty()) group.remove(r[position].loaded_key);
     if (!r[position].loaded_help_key.empty()) group.remove(r[position].loaded_help_key);
