@@ -203,7 +203,10 @@ void Driver::run() {
       }
       auto entry = program_prompt();
       if (!entry) continue;  // the review ran: draw again
-      g_ = Generation{.definition_directory = dir(), .dialect = g_.dialect};
+      Generation fresh;  // only the folder and the dialect carry over
+      fresh.definition_directory = dir();
+      fresh.dialect = g_.dialect;
+      g_ = fresh;
       if (platform::file_exists(batch_file_name(dir(), *entry))) {
         working = start_batch(*entry, "");
       } else {

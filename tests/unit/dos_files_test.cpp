@@ -202,7 +202,9 @@ TEST_F(DosStampWords, ManyStampsAreEachFilesOwn) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const auto one = platform::file_stamp(names[i]);
     ASSERT_EQ(many[i].has_value(), one.has_value()) << names[i];
-    if (one) EXPECT_EQ(many[i]->seconds, one->seconds) << names[i];
+    if (one) {
+      EXPECT_EQ(many[i]->seconds, one->seconds) << names[i];
+    }
   }
   ASSERT_TRUE(many[0] && many[1] && many[4] && many[5]);
   EXPECT_FALSE(many[2] || many[3] || many[6]);
