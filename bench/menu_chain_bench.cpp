@@ -1,15 +1,27 @@
-// From choosing a main-menu option to the next program's first screen. In
-// process: the menu draws, takes the key, finds the executable and says
-// "Program loading"; the chain area is written to and read from its file;
-// the next program runs its start-up and draws its page heading. Beside it
-// the start of a child process, the part an exec adds. Target: under 30 ms.
+// From choosing a main-menu option to the next program's first screen.
+// On a terminal (below): from the key to the next program's screen, exec
+// included (target: median under 10 ms), and whether the terminal left the
+// program screen in between. In process, the parts without the exec: the
+// menu draws, takes the key, finds the executable and says "Program
+// loading"; the chain area is written to and read from its file; the next
+// program runs its start-up and draws its page heading. Beside them the
+// start of a child process, the part an exec adds.
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/dates.h"
 #include "framework/frame.h"
@@ -139,6 +151,178 @@ void BM_ChildProcessStart(benchmark::State& state) {
 }
 BENCHMARK(BM_ChildProcessStart)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// ---------------------------------------------------------------------------
+// The same as a user meets it: on a pseudo-terminal (TERM=xterm-256color,
+// 80 x 25) in a copy of the demo disk laid out by `quorva init DIR --demo`,
+// VESKAR is started and left with Esc for the main menu; then, again and
+// again, "H" (Generate/Compile) is typed there and VANDOR replaces the
+// menu's program and shows "PROGRAM GENERATION", Esc brings the menu back,
+// "E" (Report Definition) brings VESKAR and "REPORT LAYOUTS" the same way. The time
+// runs from the write of the key to the read that brings the title: the
+// menu's handling of the key, the chain file, the exec and the next
+// program's start-up to its first screen. Target: median under 10 ms. The
+// counter left_screen counts the changes in which the terminal left the
+// program screen (the shell's screen showed in between); it should be 0.
+
+// Reads what the program sends, as a terminal does: the visible characters
+// with blanks, escape sequences and control characters left out, and the
+// switches away from the alternate screen.
+class Watch {
+ public:
+  void feed(std::string_view bytes) {
+    for (char ch : bytes) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (state_ == 0) {
+        if (b == 0x1B) state_ = 1;
+        else if (b > 0x20 && b != 0x7F) text_ += static_cast<char>(b);
+      } else if (state_ == 1) {
+        state_ = b == '[' ? 2 : b == ']' ? 3 : (b >= 0x20 && b <= 0x2F) ? 4 : 0;
+        csi_.clear();
+      } else if (state_ == 2) {
+        if (b >= 0x40 && b <= 0x7E) {
+          csi_ += static_cast<char>(b);
+          if (csi_ == "?1049l" || csi_ == "?1047l" || csi_ == "?47l") ++left_;
+          state_ = 0;
+        } else if (csi_.size() < 32) {
+          csi_ += static_cast<char>(b);
+        }
+      } else if (state_ == 3) {
+        if (b == 0x07) state_ = 0;
+        else if (b == 0x1B) state_ = 5;
+      } else if (state_ == 4) {
+        if (b >= 0x30 && b <= 0x7E) state_ = 0;
+      } else {
+        state_ = b == '\\' ? 0 : 3;
+      }
+    }
+  }
+  // True once `title` (blanks left out) was written since the last mark.
+  bool shows(std::string_view title) const {
+    std::string t;
+    for (char c : title)
+      if (c != ' ') t += c;
+    return text_.find(t) != std::string::npos;
+  }
+  void mark() {
+    text_.clear();
+    left_ = 0;
+  }
+  int left_screen() const { return left_; }
+
+ private:
+  int state_ = 0;
+  std::string csi_, text_;
+  int left_ = 0;
+};
+
+// A program on a pseudo-terminal.
+class PtyProgram {
+ public:
+  PtyProgram(const fs::path& program, const fs::path& dir) {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      unsetenv("QUORVA_CHAIN");
+      unsetenv("LC_ALL");
+      execl(program.c_str(), program.filename().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool started() const { return pid_ > 0; }
+  void send(std::string_view keys) {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+  }
+  // Reads until `title` shows (true) or 5 seconds pass or the output ends.
+  bool wait_for(std::string_view title) {
+    char buf[16384];
+    for (;;) {
+      if (watch.shows(title)) return true;
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) return false;
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return false;
+      watch.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+  }
+  Watch watch;
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+};
+
+constexpr const char* kMenuTitle = "Development System";
+constexpr const char* kVeskarTitle = "REPORT LAYOUTS";
+constexpr const char* kVandorTitle = "PROGRAM GENERATION";
+
+void BM_MenuChoiceOnATerminal(benchmark::State& state) {
+  const fs::path bin = platform::running_executable().parent_path();
+  const fs::path disk = fs::temp_directory_path() / ("quorva-menu-pty-bench-" + std::to_string(getpid()));
+  const std::string init = "'" + (bin / "quorva").string() + "' init '" + disk.string() + "' --demo >/dev/null 2>&1";
+  if (std::system(init.c_str()) != 0) {
+    state.SkipWithError("cannot lay out the demo disk with quorva init");
+    return;
+  }
+  {
+    PtyProgram veskar(bin / "VESKAR", disk);
+    if (!veskar.started() || !veskar.wait_for(kVeskarTitle)) {
+      state.SkipWithError("VESKAR did not show REPORT LAYOUTS");
+    } else {
+      veskar.watch.mark();
+      veskar.send("\x1b");
+      if (!veskar.wait_for(kMenuTitle)) state.SkipWithError("Esc did not lead to the main menu");
+    }
+    int left = 0;
+    std::vector<double> times;
+    // VANDOR and VESKAR in turn: a choice of the running program would
+    // start it again in place, without an exec.
+    bool to_vandor = true;
+    for (auto _ : state) {
+      const char* key = to_vandor ? "H" : "E";
+      const char* title = to_vandor ? kVandorTitle : kVeskarTitle;
+      to_vandor = !to_vandor;
+      veskar.watch.mark();
+      const auto start = std::chrono::steady_clock::now();
+      veskar.send(key);
+      if (!veskar.wait_for(title)) {
+        state.SkipWithError((std::string("the choice did not bring ") + title).c_str());
+        break;
+      }
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      state.SetIterationTime(ms / 1000.0);
+      times.push_back(ms);
+      left += veskar.watch.left_screen() > 0 ? 1 : 0;
+      veskar.watch.mark();
+      veskar.send("\x1b");
+      if (!veskar.wait_for(kMenuTitle)) {
+        state.SkipWithError("Esc did not lead to the main menu");
+        break;
+      }
+    }
+    state.counters["left_screen"] = left;
+    if (!times.empty()) {
+      std::sort(times.begin(), times.end());
+      state.counters["median_ms"] = times[times.size() / 2];
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(disk, ec);
+}
+BENCHMARK(BM_MenuChoiceOnATerminal)->UseManualTime()->Iterations(51)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

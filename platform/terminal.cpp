@@ -365,12 +365,13 @@ std::unique_ptr<Terminal> Terminal::open(const Video& video, std::string& error,
 void Terminal::suspend() {
   Impl& t = *impl_;
   if (!t.active || t.suspended) return;
+  // The program that follows draws over this screen: the terminal stays on
+  // it (no switch back to the shell's screen, nothing cleared), so that no
+  // other screen shows in between. Only the modes go back to the shell's,
+  // which that program keeps as the ones to restore at its end.
   present();
-  t.set_cursor_mode(1);
-  wnoutrefresh(stdscr);
-  doupdate();
   def_prog_mode();
-  endwin();
+  reset_shell_mode();
   set_program_modes(false);
   t.restore_signal_handlers();
   t.suspended = true;
@@ -392,16 +393,17 @@ void Terminal::shutdown() {
   Impl& t = *impl_;
   if (!t.active) return;
   t.active = false;
-  if (t.suspended) {
-    t.suspended = false;  // already handed back, handlers already restored
-  } else {
+  if (!t.suspended) {
     t.set_cursor_mode(1);
     wnoutrefresh(stdscr);
     doupdate();
-    endwin();
-    set_program_modes(false);
-    t.restore_signal_handlers();
   }
+  // Suspended, the modes and handlers are already handed back, but the
+  // program screen is still shown: it is left here either way.
+  endwin();
+  set_program_modes(false);
+  if (!t.suspended) t.restore_signal_handlers();
+  t.suspended = false;
   delscreen(t.screen);
   t.screen = nullptr;
   clear_signal_terminal();

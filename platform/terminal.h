@@ -71,10 +71,13 @@ class Terminal : public Keyboard {
   // and SIGQUIT are ignored meanwhile.
   void run_shell();
 
-  // Hands the terminal back in the modes the shell had (before this program
-  // replaces itself by another), with the signal dispositions from before
-  // open; resume() takes it back and draws everything again (when the
-  // replacement failed). While suspended, present and wait_key do nothing.
+  // Hands the terminal over to the program that replaces this one: the
+  // modes the shell had and the signal dispositions from before open, with
+  // the screen left as it is (the alternate screen, the last present on it)
+  // for that program to draw over; the shell's own screen comes back only
+  // at shutdown or for run_shell. resume() takes it back and draws
+  // everything again (when the replacement failed). While suspended,
+  // present and wait_key do nothing.
   void suspend();
   void resume();
 
