@@ -6,11 +6,7 @@ namespace {
 
 using vandor_test::StepsFixture;
 using Ending = vandor_test::VandorFixture::Ending;
-
-std::string centred(const std::string& text) {
-  const std::size_t left = (80 - text.size()) / 2;
-  return std::string(left, ' ') + text + std::string(80 - text.size() - left, ' ');
-}
+using vandor_test::centred;
 
 class VandorErrorReview : public StepsFixture {
  protected:

@@ -16,6 +16,12 @@
 
 namespace vandor_test {
 
+// `text` centred in a row of 80 columns, as the steps' prompt rows stand.
+inline std::string centred(const std::string& text) {
+  const std::size_t left = (80 - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(80 - text.size() - left, ' ');
+}
+
 class StepsFixture : public VandorFixture {
  protected:
   explicit StepsFixture(const std::string& dialect = "C") : VandorFixture(dialect) {
