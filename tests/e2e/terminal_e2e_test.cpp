@@ -171,7 +171,7 @@ TEST_F(TerminalE2E, CommandProcessorRunsAndTheScreenComesBack) {
   expect_shell_screen(s);
 }
 
-TEST_F(TerminalE2E, SuspendHandsBackTheShellModesAndResumeRepaints) {
+TEST_F(TerminalE2E, SuspendHandsBackTheShellModesOnTheProgramScreenAndResumeRepaints) {
   e2e::TmuxSession s(command_, dir_.string());
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.wait_for("ready")) << s.capture();
@@ -181,6 +181,11 @@ TEST_F(TerminalE2E, SuspendHandsBackTheShellModesAndResumeRepaints) {
   std::ifstream in(dir_ / "probe_suspended.txt");
   std::string modes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(modes, "icanon echo ");
+  // The program that replaces this one draws over its screen: the shell's
+  // screen does not show in between.
+  std::ifstream alternate_file(dir_ / "probe_alternate.txt");
+  std::string alternate((std::istreambuf_iterator<char>(alternate_file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(alternate, "1\n");
   ASSERT_TRUE(s.send_keys({"C-c"}));  // raw again: Ctrl+C is a character
   EXPECT_TRUE(s.wait_for("key 2: 03 .")) << s.capture();
 }

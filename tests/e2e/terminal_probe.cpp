@@ -3,7 +3,8 @@
 // reads as hexadecimal on row 5 until Esc; F2 opens the command processor
 // as the execute key does; F3 suspends the terminal, records the terminal
 // modes in "probe_suspended.txt" as another program started in its place
-// would find them, and resumes; F4 writes past the file-size limit and shows
+// would find them and in "probe_alternate.txt" whether the terminal still
+// shows the program screen (1) or the shell's (0), and resumes; F4 writes past the file-size limit and shows
 // how each kind of write failed on row 6; F5 overflows the stack and F6
 // aborts, as a program crashes. It records its process id in
 // "probe_pid.txt"; on a termination signal its cleanup leaves a file
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
       terminal->suspend();
       std::system("stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(icanon|echo)' | tr '\\n' ' '"
                   " > probe_suspended.txt");
+      // Whether the terminal is still on the program's screen, as the
+      // terminal multiplexer the probe runs in sees it.
+      std::system("tmux display-message -p '#{alternate_on}' > probe_alternate.txt 2>/dev/null");
       terminal->resume();
     }
     if (*key == std::string("\0\x3E", 2)) {
