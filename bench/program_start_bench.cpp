@@ -182,7 +182,8 @@ struct StartResult {
 };
 
 // The resident memory of a stopped process by what is mapped: the program,
-// each library, the heap, the stack, other anonymous memory.
+// each library, the heap, the stack, other anonymous memory; under " pss"
+// and " private" its proportional and its private memory in all.
 std::map<std::string, long> resident_by_mapping(pid_t pid, const fs::path& program) {
   std::map<std::string, long> out;
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
@@ -194,7 +195,11 @@ std::map<std::string, long> resident_by_mapping(pid_t pid, const fs::path& progr
       // "start-end perms offset dev inode [path]"
       std::size_t at = 0;
       for (int field = 0; field < 5 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
-      std::string path = at == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', at) == std::string::npos ? line.size() : line.find_first_not_of(' ', at));
+      std::string path;
+      if (at != std::string::npos) {
+        const std::size_t first = line.find_first_not_of(' ', at);
+        if (first != std::string::npos) path = line.substr(first);
+      }
       if (path.empty()) name = "anonymous";
       else if (path == program.string()) name = "program " + program.filename().string();
       else if (path[0] == '[') name = path;
@@ -202,6 +207,11 @@ std::map<std::string, long> resident_by_mapping(pid_t pid, const fs::path& progr
       continue;
     }
     if (line.starts_with("Rss:")) out[name] += std::atol(line.c_str() + 4);
+    // The whole process's own share: its private pages, and its part of
+    // the pages it shares with other processes.
+    if (line.starts_with("Pss:")) out[" pss"] += std::atol(line.c_str() + 4);
+    if (line.starts_with("Private_Clean:")) out[" private"] += std::atol(line.c_str() + 14);
+    if (line.starts_with("Private_Dirty:")) out[" private"] += std::atol(line.c_str() + 14);
   }
   return out;
 }
@@ -516,12 +526,17 @@ void print_summary() {
     if (it == g_figures.end() || it->second.resident_kib.empty()) continue;
     std::vector<std::pair<long, std::string>> parts;
     long total = 0;
+    long pss = 0, own = 0;
     for (const auto& [name, kib] : it->second.resident_kib) {
-      parts.emplace_back(kib, name);
-      total += kib;
+      if (name == " pss") pss = kib;
+      else if (name == " private") own = kib;
+      else {
+        parts.emplace_back(kib, name);
+        total += kib;
+      }
     }
     std::sort(parts.rbegin(), parts.rend());
-    std::printf("%-8s total %ld:", run.label, total);
+    std::printf("%-8s total %ld (proportional %ld, private %ld):", run.label, total, pss, own);
     for (const auto& [kib, name] : parts)
       if (kib > 0) std::printf(" %s %ld,", name.c_str(), kib);
     std::printf("\n");
