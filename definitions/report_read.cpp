@@ -242,4 +242,14 @@ void read_layout(framework::Program& p, Report& r) {
     r.lines[n] = n <= r.last_line ? fitted(lines[n - 1], r.width) : std::string(r.width, ' ');
 }
 
+Report read_report(framework::Program& p, const std::string& name) {
+  Report r;
+  r.name = name;
+  open_report_definition_file(p, name);
+  read_report_definition(p, r);
+  close_report_definition(p);
+  read_layout(p, r);
+  return r;
+}
+
 }  // namespace definitions

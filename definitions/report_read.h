@@ -28,6 +28,11 @@ FieldRecord read_field_record(framework::Program& p, int record);
 // or pads each line to the width; every other line is blank. A missing
 // file is run-time error 53, an unreadable one 75.
 void read_layout(framework::Program& p, Report& r);
+// The report `name` read whole for a look at it: its ".RD" opened, record 2
+// and the placement table read and the file closed again, then its layout.
+// Failures as those of the steps.
+Report read_report(framework::Program& p, const std::string& name);
+
 // Width 1-254 and last line 0-100.
 bool layout_valid(const Report& r);
 

@@ -69,13 +69,7 @@ definitions::Report read_report(Stage& s) {
     framework::show_message(p, "The report layout is not on the data disk", "", true);
     failure_exit(p);
   }
-  definitions::Report r;
-  r.name = name;
-  definitions::open_report_definition_file(p, name);
-  definitions::read_report_definition(p, r);
-  definitions::close_report_definition(p);
-  definitions::read_layout(p, r);
-  return r;
+  return definitions::read_report(p, name);
 }
 
 enum class LoopExit { Next, Previous, Formats, Back };

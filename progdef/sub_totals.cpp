@@ -62,12 +62,7 @@ bool opens_total_section(const std::string& line, const std::string& tag) {
 // Whether the report's layout has a total section. Its report definition
 // gives the layout's lines and width.
 bool has_total_section(Program& p, const std::string& report) {
-  definitions::Report r;
-  r.name = report;
-  definitions::open_report_definition_file(p, report);
-  definitions::read_report_definition(p, r);
-  definitions::close_report_definition(p);
-  definitions::read_layout(p, r);
+  const definitions::Report r = definitions::read_report(p, report);
   const std::string& tag = p.key_definitions.item(kSectionTagItem);
   for (int n = 1; n <= r.last_line; ++n)
     if (opens_total_section(r.lines[n], tag)) return true;
