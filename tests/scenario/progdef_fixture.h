@@ -27,6 +27,7 @@
 #include "platform/dos_files.h"
 #include "programs/voltra3.h"
 #include "progdef/stage.h"
+#include "tests/scenario/progdef_screen_run.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
@@ -42,32 +43,7 @@ constexpr const char* kReport = "CUSTRPT";
 
 inline std::string byte(int v) { return std::string(1, static_cast<char>(v)); }
 
-// Keys given in stages: a stage's action runs and its keys are typed when
-// the program waits for a key and the keys before it are used up.
-class StagedKeyboard : public platform::Keyboard {
- public:
-  explicit StagedKeyboard(testing_support::ScriptedKeyboard& inner) : inner_(inner) {}
-  std::optional<platform::KeyValue> wait_key(double timeout) override {
-    while (timeout > 0 && inner_.pending() == 0 && !stages_.empty()) {
-      Stage s = std::move(stages_.front());
-      stages_.pop_front();
-      if (s.action) s.action();
-      inner_.type(s.keys);
-    }
-    if (note) note();
-    return inner_.wait_key(timeout);
-  }
-  void add(std::function<void()> action, const std::string& keys) { stages_.push_back({std::move(action), keys}); }
-  std::function<void()> note;
-
- private:
-  struct Stage {
-    std::function<void()> action;
-    std::string keys;
-  };
-  testing_support::ScriptedKeyboard& inner_;
-  std::deque<Stage> stages_;
-};
+using testing_support::StagedKeyboard;
 
 struct NotingClock : testing_support::VirtualClock {
   std::function<void()> note;
@@ -153,22 +129,8 @@ class ProgdefFixture : public ::testing::Test {
 
   // How a screen run ended: the way it was left, or the stage program it
   // replaced itself with (then `next` names it), or the key script ran out.
-  struct Outcome {
-    std::optional<progdef::Leave> leave;
-    std::string next;
-    bool script_out = false;
-  };
-  Outcome run(progdef::Leave (*screen)(progdef::Stage&)) {
-    Outcome o;
-    try {
-      o.leave = screen(s);
-    } catch (const framework::ProgramEnd& end) {
-      o.next = end.next;
-    } catch (const testing_support::ScriptExhausted&) {
-      o.script_out = true;
-    }
-    return o;
-  }
+  using Outcome = progdef_scenario::Outcome;
+  Outcome run(progdef::Leave (*screen)(progdef::Stage&)) { return progdef_scenario::run_screen(screen, s); }
 
   // The entries of the program definition whose key starts with `prefix`,
   // cut after their last byte that is not NUL.

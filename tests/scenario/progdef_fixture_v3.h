@@ -26,6 +26,7 @@
 #include "framework/run_error.h"
 #include "programs/voltra3.h"
 #include "progdef/stage.h"
+#include "tests/scenario/progdef_screen_run.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
@@ -177,25 +178,13 @@ class SubTotalsRangesFixture : public ::testing::Test {
     progdef::load_stage(s);
   }
 
-  struct Outcome {
-    std::optional<progdef::Leave> leave;
-    std::string next;  // the stage program started, when the run ended in one
-    bool script_out = false;
-  };
+  using Outcome = progdef_scenario::Outcome;
   // Runs `screen` with the keys of `stages`, one stage after the other,
   // until it returns or the keys run out.
   template <typename Screen>
   Outcome run(Screen screen, const std::vector<std::string>& stages) {
     for (const std::string& keys : stages) keyboard.add(keys);
-    Outcome o;
-    try {
-      o.leave = screen(s);
-    } catch (const framework::ProgramEnd& end) {
-      o.next = end.next;
-    } catch (const testing_support::ScriptExhausted&) {
-      o.script_out = true;
-    }
-    return o;
+    return progdef_scenario::run_screen(screen, s);
   }
 
   template <typename Screen>

@@ -19,34 +19,12 @@
 #include "platform/dos_files.h"
 #include "programs/veskar.h"
 #include "tests/support/test_disk.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
 namespace report_flow_test {
 
-// Keys given in stages: a stage's action runs and its keys are typed when
-// the program waits for a key and the keys before it are used up.
-class StagedKeyboard : public platform::Keyboard {
- public:
-  explicit StagedKeyboard(testing_support::ScriptedKeyboard& inner) : inner_(inner) {}
-  std::optional<platform::KeyValue> wait_key(double timeout) override {
-    while (timeout > 0 && inner_.pending() == 0 && !stages_.empty()) {
-      Stage s = std::move(stages_.front());
-      stages_.pop_front();
-      if (s.action) s.action();
-      inner_.type(s.keys);
-    }
-    return inner_.wait_key(timeout);
-  }
-  void add(std::function<void()> action, const std::string& keys) { stages_.push_back({std::move(action), keys}); }
-
- private:
-  struct Stage {
-    std::function<void()> action;
-    std::string keys;
-  };
-  testing_support::ScriptedKeyboard& inner_;
-  std::deque<Stage> stages_;
-};
+using testing_support::StagedKeyboard;
 
 // Notes rows 24 and 25 whenever the program waits.
 struct RecordingClock : testing_support::VirtualClock {

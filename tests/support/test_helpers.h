@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,34 @@ class NotingKeyboard : public platform::Keyboard {
  private:
   platform::Keyboard& inner_;
   Log& log_;
+};
+
+// Keys given in stages: a stage's action runs and its keys are typed when
+// the program waits for a key and the keys before it are used up. `note`,
+// when set, runs at every wait.
+class StagedKeyboard : public platform::Keyboard {
+ public:
+  explicit StagedKeyboard(ScriptedKeyboard& inner) : inner_(inner) {}
+  std::optional<platform::KeyValue> wait_key(double timeout) override {
+    while (timeout > 0 && inner_.pending() == 0 && !stages_.empty()) {
+      Stage s = std::move(stages_.front());
+      stages_.pop_front();
+      if (s.action) s.action();
+      inner_.type(s.keys);
+    }
+    if (note) note();
+    return inner_.wait_key(timeout);
+  }
+  void add(std::function<void()> action, const std::string& keys) { stages_.push_back({std::move(action), keys}); }
+  std::function<void()> note;
+
+ private:
+  struct Stage {
+    std::function<void()> action;
+    std::string keys;
+  };
+  ScriptedKeyboard& inner_;
+  std::deque<Stage> stages_;
 };
 
 // Types its keys only when the program waits for one with none left, so
