@@ -367,9 +367,15 @@ void Terminal::suspend() {
   if (!t.active || t.suspended) return;
   // The program that follows draws over this screen: the terminal stays on
   // it (no switch back to the shell's screen, nothing cleared), so that no
-  // other screen shows in between. Only the modes go back to the shell's,
-  // which that program keeps as the ones to restore at its end.
+  // other screen shows in between. The cursor is shown and the keypad put
+  // in its normal mode, as any program expects them, and the modes go back
+  // to the shell's, which that program keeps as the ones to restore at its
+  // end.
   present();
+  t.set_cursor_mode(1);
+  wnoutrefresh(stdscr);
+  doupdate();
+  keypad(stdscr, FALSE);
   def_prog_mode();
   reset_shell_mode();
   set_program_modes(false);
@@ -383,6 +389,7 @@ void Terminal::resume() {
   t.suspended = false;
   t.install_signal_handlers();
   reset_prog_mode();
+  keypad(stdscr, TRUE);
   set_program_modes(true);
   t.cursor_mode = -1;
   repaint();

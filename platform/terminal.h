@@ -72,9 +72,10 @@ class Terminal : public Keyboard {
   void run_shell();
 
   // Hands the terminal over to the program that replaces this one: the
-  // modes the shell had and the signal dispositions from before open, with
-  // the screen left as it is (the alternate screen, the last present on it)
-  // for that program to draw over; the shell's own screen comes back only
+  // modes the shell had, the cursor shown, the keypad in its normal mode and
+  // the signal dispositions from before open, with the screen left as it is
+  // (the alternate screen, the last present on it) for that program to draw
+  // over; the shell's own screen comes back only
   // at shutdown or for run_shell. resume() takes it back and draws
   // everything again (when the replacement failed). While suspended,
   // present and wait_key do nothing.
