@@ -1,6 +1,6 @@
 // The error-file review: the list of ".GEN" and ".ERR" files, the contents
 // of one file, deleting files, the keys, and where the driver opens it.
-#include "tests/scenario/vandor_fixture_g3.h"
+#include "tests/scenario/generator/vandor_fixture_g3.h"
 
 namespace {
 

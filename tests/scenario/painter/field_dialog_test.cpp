@@ -3,7 +3,7 @@
 // system added under TMPFLD, REPTOT, the type table, element digits, the
 // refusals, amending, Escape, cancelling and the limit of 100 fields. Bytes
 // of the ".RD" records and ".SY" entries are checked against their layouts.
-#include "tests/scenario/field_dialog_fixture.h"
+#include "tests/scenario/painter/field_dialog_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // entries stored when a sequence is left with Return.
 #include <gtest/gtest.h>
 
-#include "tests/scenario/progdef_fixture_v3.h"
+#include "tests/scenario/progdef/progdef_fixture_v3.h"
 
 namespace progdef_v3_test {
 namespace {

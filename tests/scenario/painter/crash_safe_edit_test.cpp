@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "platform/file_faults.h"
-#include "tests/scenario/report_flow_fixture.h"
+#include "tests/scenario/painter/report_flow_fixture.h"
 #include "tests/support/test_disk.h"
 
 namespace report_flow_test {

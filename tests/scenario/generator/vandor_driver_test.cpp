@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "generator/handoff.h"
-#include "tests/scenario/vandor_fixture.h"
+#include "tests/scenario/generator/vandor_fixture.h"
 
 namespace {
 

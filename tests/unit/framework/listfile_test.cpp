@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/unit/list_fixture.h"
+#include "tests/unit/framework/list_fixture.h"
 
 namespace {
 

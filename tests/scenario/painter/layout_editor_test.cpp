@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/messages.h"
-#include "tests/scenario/layout_editor_fixture.h"
+#include "tests/scenario/painter/layout_editor_fixture.h"
 
 namespace layout_editor_test {
 namespace {

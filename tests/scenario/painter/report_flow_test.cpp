@@ -9,7 +9,7 @@
 #include "framework/main_menu.h"
 #include "platform/file_faults.h"
 #include "framework/questions.h"
-#include "tests/scenario/report_flow_fixture.h"
+#include "tests/scenario/painter/report_flow_fixture.h"
 
 namespace report_flow_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/run_error.h"
-#include "tests/scenario/printout_fixture.h"
+#include "tests/scenario/painter/printout_fixture.h"
 
 namespace printout_test {
 namespace {

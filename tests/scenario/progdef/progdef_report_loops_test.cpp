@@ -2,7 +2,7 @@
 // layout, the database and key path questions with their refusals, the ways
 // back, the statement lines with their validation, Insert and Delete, the
 // window, the block files, and the bytes of the "J" and "J1" entries stored.
-#include "tests/scenario/progdef_fixture.h"
+#include "tests/scenario/progdef/progdef_fixture.h"
 
 namespace progdef_test {
 namespace {

@@ -1,7 +1,7 @@
 // The batch link step run by the driver at the end of a batch: the link
 // command file and the command line for the launcher, the batches that go
 // to the error-file review instead, and the batches it refuses.
-#include "tests/scenario/vandor_fixture_g3.h"
+#include "tests/scenario/generator/vandor_fixture_g3.h"
 #include "tools/quorva_launcher.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "framework/messages.h"
 #include "framework/run_error.h"
-#include "tests/unit/editor_fixture.h"
+#include "tests/unit/framework/editor_fixture.h"
 
 namespace framework {
 namespace {

@@ -8,7 +8,7 @@
 #include "framework/dates.h"
 #include "framework/numeric_input.h"
 #include "framework/run_error.h"
-#include "tests/unit/editor_fixture.h"
+#include "tests/unit/framework/editor_fixture.h"
 
 namespace framework {
 namespace {

@@ -4,7 +4,7 @@
 // characters, centring and right-justifying, and changing the line width.
 #include <gtest/gtest.h>
 
-#include "tests/scenario/line_commands_fixture.h"
+#include "tests/scenario/painter/line_commands_fixture.h"
 
 namespace {
 

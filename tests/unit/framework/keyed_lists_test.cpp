@@ -4,7 +4,7 @@
 // abandon.
 #include "framework/keyed_lists.h"
 
-#include "tests/unit/list_fixture.h"
+#include "tests/unit/framework/list_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "generator/batch_link.h"
 #include "generator/error_review.h"
 #include "generator/module_selection.h"
-#include "tests/scenario/vandor_fixture.h"
+#include "tests/scenario/generator/vandor_fixture.h"
 
 namespace vandor_test {
 

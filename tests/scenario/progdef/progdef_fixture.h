@@ -27,7 +27,7 @@
 #include "platform/dos_files.h"
 #include "programs/voltra3.h"
 #include "progdef/stage.h"
-#include "tests/scenario/progdef_screen_run.h"
+#include "tests/scenario/progdef/progdef_screen_run.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"

@@ -3,7 +3,7 @@
 // warning, the confirmation and its N, the checks of a stored report, the
 // form keys while backing out, and the bytes of the "I" entry stored.
 #include "definitions/bytes.h"
-#include "tests/scenario/progdef_fixture.h"
+#include "tests/scenario/progdef/progdef_fixture.h"
 
 namespace progdef_test {
 namespace {

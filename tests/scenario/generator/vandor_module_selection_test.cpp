@@ -1,7 +1,7 @@
 // The manual module selection window: its drawing, the keys, the rewrite of
 // the batch mode file in version 2.0 form only when every line was read,
 // the flag it gives back, and the driver skipping a module flagged "N".
-#include "tests/scenario/vandor_fixture_g3.h"
+#include "tests/scenario/generator/vandor_fixture_g3.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "programs/voltra.h"
 #include "progdef/entry_stage.h"
-#include "tests/scenario/progdef_fixture.h"
+#include "tests/scenario/progdef/progdef_fixture.h"
 
 namespace progdef_test {
 namespace {

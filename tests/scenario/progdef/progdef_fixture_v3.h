@@ -26,7 +26,7 @@
 #include "framework/run_error.h"
 #include "programs/voltra3.h"
 #include "progdef/stage.h"
-#include "tests/scenario/progdef_screen_run.h"
+#include "tests/scenario/progdef/progdef_screen_run.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
