@@ -35,27 +35,36 @@ constexpr unsigned kMaxSuffix = 0xFFFF;
 
 using Key = std::array<unsigned char, kMaxKeyLength>;
 
-// One prepared statement, reset straight after use: on a shared connection
-// a half-read statement of one channel would keep another channel's write
-// from committing.
+// One statement of a channel, prepared when it is first used (a channel
+// that only searches never prepares its writes), and reset straight after
+// use: on a shared connection a half-read statement of one channel would
+// keep another channel's write from committing.
 class Statement {
  public:
-  Statement() = default;
+  Statement(sqlite3* db, const char* sql) : db_(db), sql_(sql) {}
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   ~Statement() { sqlite3_finalize(stmt_); }
 
-  bool prepare(sqlite3* db, const char* sql) {
-    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+  // Prepares the statement unless it is already; SQLITE_OK or the failure.
+  int ready() {
+    if (stmt_) return SQLITE_OK;
+    if (sqlite3_prepare_v3(db_, sql_, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK) return SQLITE_OK;
+    int rc = sqlite3_extended_errcode(db_);
+    return rc == SQLITE_OK ? SQLITE_ERROR : rc;
   }
   void bind_key(int index, const unsigned char* bytes, int length) {
-    sqlite3_bind_blob(stmt_, index, bytes, length, SQLITE_STATIC);
+    if (ready() == SQLITE_OK) sqlite3_bind_blob(stmt_, index, bytes, length, SQLITE_STATIC);
   }
-  void bind_int(int index, int value) { sqlite3_bind_int(stmt_, index, value); }
+  void bind_int(int index, int value) {
+    if (ready() == SQLITE_OK) sqlite3_bind_int(stmt_, index, value);
+  }
 
   // Steps once. SQLITE_ROW copies the row's key and record out; the
-  // statement is reset in every case.
+  // statement is reset in every case. A statement that cannot be prepared
+  // gives the failure of its preparation.
   int fetch(std::string* key = nullptr, int* record = nullptr) {
+    if (int failed = ready(); failed != SQLITE_OK) return failed;
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
       if (key) {
@@ -71,11 +80,29 @@ class Statement {
   }
 
  private:
+  sqlite3* db_;
+  const char* sql_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// The statements of one channel, in the order they are prepared.
+// The statements of one channel.
 struct Statements {
+  explicit Statements(sqlite3* db)
+      : equal(db, "SELECT k, rec FROM keys WHERE k = ?1"),
+        greater_or_equal(db, "SELECT k, rec FROM keys WHERE k >= ?1 ORDER BY k LIMIT 1"),
+        greater(db, "SELECT k, rec FROM keys WHERE k > ?1 ORDER BY k LIMIT 1"),
+        less(db, "SELECT k, rec FROM keys WHERE k < ?1 ORDER BY k DESC LIMIT 1"),
+        first(db, "SELECT k, rec FROM keys ORDER BY k LIMIT 1"),
+        last(db, "SELECT k, rec FROM keys ORDER BY k DESC LIMIT 1"),
+        insert(db, "INSERT INTO keys(k, rec) VALUES(?1, ?2)"),
+        erase(db, "DELETE FROM keys WHERE k = ?1"),
+        last_in_range(db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 ORDER BY k DESC LIMIT 1"),
+        first_in_range(db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 ORDER BY k LIMIT 1"),
+        first_in_range_with_record(
+            db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 AND rec = ?3 ORDER BY k LIMIT 1"),
+        begin(db, "BEGIN IMMEDIATE"),
+        commit(db, "COMMIT"),
+        rollback(db, "ROLLBACK") {}
   Statement equal, greater_or_equal, greater, less, first, last;
   Statement insert, erase, last_in_range, first_in_range, first_in_range_with_record;
   Statement begin, commit, rollback;
@@ -90,14 +117,29 @@ struct Statements {
 struct Connection {
   sqlite3* db = nullptr;
   int busy_timeout_ms = -1;
+  bool configured = false;  // on the write-ahead log, every commit synced
   std::chrono::steady_clock::time_point waiting_since;
   const Statements* batch_owner = nullptr;  // the channel whose batch is open
 
   Connection() = default;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
+  // The last connection to a file closing copies the log into the file and
+  // removes both side files, unless the log is empty: then there is nothing
+  // to copy, the file alone holds every key, and the side files stay for
+  // the next program that opens it, which would otherwise create them anew
+  // (a program that only reads a file writes nothing to the disk).
   ~Connection() {
-    if (db) sqlite3_close_v2(db);
+    if (!db) return;
+    if (log_is_empty()) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
+  }
+  bool log_is_empty() const {
+    const char* name = sqlite3_db_filename(db, "main");
+    if (!name || !*name) return false;
+    const char* log = sqlite3_filename_wal(name);
+    struct stat st {};
+    return log && ::stat(log, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
   }
   // How long a request waits for another program's lock before status 27;
   // 0 or less: not at all.
@@ -290,32 +332,50 @@ struct KeyedEngine::Impl {
     if (!channel.conn) return kStatusOpenError;
     channel.db = channel.conn->db;
     channel.conn->use_timeout(busy_timeout_ms);
-    int rc = SQLITE_OK;
-    // Pragmas and the first read say whether this is a database at all.
+    std::int16_t status = read_layout(channel);
+    if (status != kStatusOk) return status;
+    if (!channel.conn->configured) {
+      int rc = use_write_ahead_log(channel.db);
+      if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusOpenError;
+      channel.conn->configured = true;
+    }
+    channel.sql = std::make_unique<Statements>(channel.db);
+    // The search statement shows that the keys table is there as the layout
+    // has it; the channel's other statements are prepared when first used.
+    int rc = channel.sql->greater_or_equal.ready();
+    if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
+    return kStatusOk;
+  }
+
+  // Checks the identity, the layout version and the meta row, each failure
+  // with its status; on 0 the channel has the file's flag and key length.
+  static std::int16_t read_layout(Channel& channel) {
     int id = 0;
-    int rc_id = read_pragma(channel.db, "PRAGMA application_id", id);
-    if (rc_id != SQLITE_OK) return is_lock_error(rc_id) ? kStatusFileLocked : kStatusNotKeyedFile;
+    int rc = read_pragma(channel.db, "PRAGMA application_id", id);
+    if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusNotKeyedFile;
     if (id != kApplicationId) return kStatusNotKeyedFile;
     int version = 0;
     rc = read_pragma(channel.db, "PRAGMA user_version", version);
     if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
     if (version != kLayoutVersion) return kStatusCorruptHeader;
-    Statement meta;
-    if (!meta.prepare(channel.db, "SELECT kind, keylen FROM meta")) {
-      return is_lock_error(sqlite3_errcode(channel.db)) ? kStatusFileLocked : kStatusCorruptHeader;
-    }
+    Statement meta(channel.db, "SELECT kind, keylen FROM meta");
+    if (rc = meta.ready(); rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
     std::string kind;
     int key_length = 0;
     rc = meta.fetch(&kind, &key_length);
     if (rc != SQLITE_ROW) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
+    return take_meta(channel, kind, key_length) ? kStatusOk : kStatusCorruptHeader;
+  }
+
+  // The meta row's kind and key length onto the channel; false when they
+  // are not those of a keyed file.
+  static bool take_meta(Channel& channel, const std::string& kind, int key_length) {
     char flag = kind.size() == 1 ? normal_flag(kind[0]) : 0;
     int shortest = flag == 'D' ? kDuplicateSuffixLength + 1 : 1;
-    if (!flag || key_length < shortest || key_length > kMaxKeyLength) return kStatusCorruptHeader;
+    if (!flag || key_length < shortest || key_length > kMaxKeyLength) return false;
     channel.flag = flag;
     channel.key_length = key_length;
-    rc = use_write_ahead_log(channel.db);
-    if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusOpenError;
-    return prepare(channel) ? kStatusOk : kStatusCorruptHeader;
+    return true;
   }
 
   // Reads an integer pragma; SQLITE_OK or the failure code.
@@ -335,28 +395,6 @@ struct KeyedEngine::Impl {
     }
     sqlite3_finalize(stmt);
     return rc;
-  }
-
-  static bool prepare(Channel& c) {
-    c.sql = std::make_unique<Statements>();
-    Statements& s = *c.sql;
-    sqlite3* db = c.db;
-    return s.equal.prepare(db, "SELECT k, rec FROM keys WHERE k = ?1") &&
-           s.greater_or_equal.prepare(db, "SELECT k, rec FROM keys WHERE k >= ?1 ORDER BY k LIMIT 1") &&
-           s.greater.prepare(db, "SELECT k, rec FROM keys WHERE k > ?1 ORDER BY k LIMIT 1") &&
-           s.less.prepare(db, "SELECT k, rec FROM keys WHERE k < ?1 ORDER BY k DESC LIMIT 1") &&
-           s.first.prepare(db, "SELECT k, rec FROM keys ORDER BY k LIMIT 1") &&
-           s.last.prepare(db, "SELECT k, rec FROM keys ORDER BY k DESC LIMIT 1") &&
-           s.insert.prepare(db, "INSERT INTO keys(k, rec) VALUES(?1, ?2)") &&
-           s.erase.prepare(db, "DELETE FROM keys WHERE k = ?1") &&
-           s.last_in_range.prepare(
-               db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 ORDER BY k DESC LIMIT 1") &&
-           s.first_in_range.prepare(
-               db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 ORDER BY k LIMIT 1") &&
-           s.first_in_range_with_record.prepare(
-               db, "SELECT k, rec FROM keys WHERE k BETWEEN ?1 AND ?2 AND rec = ?3 ORDER BY k LIMIT 1") &&
-           s.begin.prepare(db, "BEGIN IMMEDIATE") && s.commit.prepare(db, "COMMIT") &&
-           s.rollback.prepare(db, "ROLLBACK");
   }
 
   // Function 1: a new file (refused when one of that name exists already).

@@ -562,4 +562,27 @@ TEST_F(KeyedEngineSharingTest, AProgramKilledInTheMiddleOfItsRequestsLeavesAWhol
                             << (keys.empty() ? "" : keys.begin()->first);
 }
 
+// A program that only read a file and closes it after the last writer has
+// gone still puts the writer's keys into the file itself: a copy of the
+// file alone, once nobody has it open, holds every key.
+TEST_F(KeyedEngineSharingTest, TheLastToCloseAfterAWriterLeavesEveryKeyInTheFileItself) {
+  OtherProgram writer;
+  ASSERT_TRUE(writer.started());
+  ASSERT_EQ(writer.call(platform::kFnCreate, "", 0, "LOG.SY", 4, 'U').error_code, 0);
+  ASSERT_EQ(writer.call(platform::kFnAddKey, "A", 1).error_code, 0);
+  KeyedEngine reader;
+  ASSERT_EQ(open_channel(reader, "LOG.SY", 1), 0);
+  ASSERT_EQ(writer.call(platform::kFnAddKey, "B", 2).error_code, 0);
+  ASSERT_EQ(writer.call(platform::kFnCloseAll).error_code, 0);
+  EXPECT_EQ(all_keys(reader, 1), (std::vector<std::pair<std::string, int>>{{padded("A", 4), 1}, {padded("B", 4), 2}}));
+  EngineRequest close_all;
+  close_all.function = platform::kFnCloseAll;
+  reader.call(close_all);
+
+  std::filesystem::copy_file("LOG.SY", "COPY.SY");
+  KeyedEngine later;
+  ASSERT_EQ(open_channel(later, "COPY.SY", 1), 0);
+  EXPECT_EQ(all_keys(later, 1), (std::vector<std::pair<std::string, int>>{{padded("A", 4), 1}, {padded("B", 4), 2}}));
+}
+
 }  // namespace
