@@ -215,6 +215,43 @@ TEST_F(DosStampWords, ManyStampsAreEachFilesOwn) {
   EXPECT_EQ(many[5]->seconds, at(3));
 }
 
+// Names added, removed and renamed in a folder between two calls, by this
+// program or by another, are seen by the next call, whatever their case;
+// so is a folder put in the place of one read before.
+TEST_F(DosStampWords, ManyStampsSeeTheFolderAsItIsNow) {
+  testing_support::TempDir dir;
+  make_file("Def/A.PD");
+  const auto there = [](const std::vector<std::string>& names) {
+    std::vector<bool> found;
+    for (const auto& stamp : platform::file_stamps(names)) found.push_back(stamp.has_value());
+    return found;
+  };
+  using Found = std::vector<bool>;
+  EXPECT_EQ(there({"DEF/a.pd", "DEF/x.p1", "DEF/y.p2"}), (Found{true, false, false}));
+
+  make_file("Def/X.p1");
+  EXPECT_EQ(there({"DEF/a.pd", "DEF/x.p1", "DEF/y.p2"}), (Found{true, true, false}));
+
+  fs::rename("Def/X.p1", "Def/Y.P2");
+  fs::remove("Def/A.PD");
+  EXPECT_EQ(there({"DEF/a.pd", "DEF/x.p1", "DEF/y.p2"}), (Found{false, false, true}));
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ofstream("Def/a.Pd") << "x";
+    std::remove("Def/Y.P2");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(there({"DEF/a.pd", "DEF/x.p1", "DEF/y.p2"}), (Found{true, false, false}));
+
+  fs::rename("Def", "Old");
+  make_file("Def/Y.p2");
+  EXPECT_EQ(there({"DEF/a.pd", "DEF/x.p1", "DEF/y.p2"}), (Found{false, false, true}));
+}
+
 TEST(WriteWholeFile, ReplacesTheFileAndLeavesNoTemporary) {
   testing_support::TempDir dir;
   make_file("X.RL", "old");
