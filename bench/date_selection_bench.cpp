@@ -1,9 +1,9 @@
 // The date-stamp selection of a batch of 26 modules, each using 10 database
-// files and a report (target under 5 ms): for every module its program
-// definition is opened and its "C" and "I" entries read, the candidate
-// files are listed and stamped against the generated source, and the
-// object file is compared, as the driver does in batch mode with All
-// Modules "N". Every source is up to date, so every candidate is examined;
+// files and a report (target under 5 ms), by the driver's own rule: for
+// every module its program definition is opened and its "C" and "I"
+// entries read, the candidate files are listed and stamped against the
+// generated source, and the object file is compared, as in batch mode with
+// All Modules "N". Every source is up to date, so every candidate is examined;
 // each module's ten database files and its report are its own, so the
 // folder holds about 1,000 files.
 // Real files in a fresh temporary folder.
@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "definitions/bytes.h"
-#include "definitions/keyed_channels.h"
 #include "framework/program.h"
 #include "generator/driver.h"
 #include "platform/dos_files.h"
@@ -39,29 +37,17 @@ void touch(const fs::path& p, fs::file_time_type when) {
   fs::last_write_time(p, when);
 }
 
-// One module as the driver examines it: true when it is to be generated.
-bool selected(framework::Program& p, const std::string& module, bool& compile_only) {
-  std::vector<std::string> databases;
-  std::string report;
-  if (definitions::open_channel(p, 1, module + ".PD") == 0) {
-    if (definitions::keyed_request(p, "SG", 1, "C", 1) == 0 && p.keyed.key[0] == 'C') {
-      for (int i = 0; i < kDatabases; ++i) {
-        std::string name = definitions::bytes::get_text(p.keyed.key, 1 + i * 10, 10);
-        if (name.empty()) break;
-        databases.push_back(name);
-      }
-    }
-    if (definitions::keyed_request(p, "SG", 1, "I", 1) == 0 && p.keyed.key[0] == 'I')
-      report = definitions::bytes::get_text(p.keyed.key, 1, 10);
-    p.close_all_files();
-  }
-  const auto source = generator::stamp_seconds(module + ".PRG");
-  for (const auto& stamp : platform::file_stamps(generator::candidate_files("", module, "BENCH", databases, report)))
-    if (generator::newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source))
-      return true;
-  const auto object = generator::stamp_seconds(module + ".OBJ");
-  compile_only = !object || generator::newer_than(source, object);
-  return false;
+// One module as the driver examines it in a batch with All Modules "N" and
+// Compile "Y": true when it is to be generated or compiled.
+bool selected(framework::Program& p, const std::string& module) {
+  generator::Generation g;
+  g.program = module;
+  g.system = "BENCH";
+  g.options.compile = "Y";
+  bool compile_only = false;
+  const bool generate = generator::date_rule_selects(p, g, compile_only);
+  p.close_all_files();
+  return generate || compile_only;
 }
 
 // Argument 0: the source parts .P1-.P19 and the system's .SLB do not exist,
@@ -97,12 +83,16 @@ void BM_DateSelectionOf26Modules(benchmark::State& state) {
   for (auto _ : state) {
     chosen = 0;
     for (int m = 0; m < kModules; ++m) {
-      bool compile_only = false;
-      if (selected(b.p, module_name(m), compile_only) || compile_only) ++chosen;
+      if (selected(b.p, module_name(m))) ++chosen;
     }
     benchmark::DoNotOptimize(chosen);
   }
   if (chosen != 0) state.SkipWithError("a module that is up to date was selected");
+  // The last database file of a module, named only in its definition, made
+  // newer than its source: that module alone is selected.
+  touch(database_name(kModules - 1, kDatabases - 1) + ".VP", now);
+  if (!selected(b.p, module_name(kModules - 1)) || selected(b.p, module_name(0)))
+    state.SkipWithError("a newer database file did not select its module");
   state.counters["modules"] = kModules;
   state.counters["candidates_per_module"] =
       static_cast<double>(generator::candidate_files("", "M", "S", std::vector<std::string>(kDatabases, "D"), "R").size());

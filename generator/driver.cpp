@@ -544,33 +544,7 @@ void Driver::generation_incomplete() {
   if (g_.batch) platform::write_whole_file(file(g_.run.name, ".ERR"), "Generation of " + g_.program + " failed\r\n");
 }
 
-bool Driver::date_rule_selects(bool& compile_only) {
-  std::vector<std::string> databases;
-  std::string report;
-  if (definitions::open_channel(p_, kProgramChannel, file(g_.program, ".PD")) == framework::kKeyedOk) {
-    int r = definitions::keyed_request(p_, "SG", kProgramChannel, "C", kRecord);
-    if (!definitions::engine_failure(p_, r) && r == framework::kKeyedOk && p_.keyed.key[0] == 'C') {
-      for (std::size_t i = 0; i < kDatabaseCount; ++i) {
-        std::string name = bytes::get_text(p_.keyed.key, kDatabaseNames + i * kNameWidth, kNameWidth);
-        if (name.empty()) break;
-        if (definitions::valid_name(name)) databases.push_back(name);
-      }
-    }
-    r = definitions::keyed_request(p_, "SG", kProgramChannel, "I", kRecord);
-    if (!definitions::engine_failure(p_, r) && r == framework::kKeyedOk && p_.keyed.key[0] == 'I') {
-      report = bytes::get_text(p_.keyed.key, 1, kNameWidth);
-      if (!definitions::valid_name(report)) report.clear();
-    }
-  }
-  const auto source = stamp_seconds(file(g_.program, ".PRG"));
-  for (const auto& stamp : platform::file_stamps(candidate_files(dir(), g_.program, g_.system, databases, report)))
-    if (newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source)) return true;
-  if (g_.options.compile == "Y") {
-    const auto object = stamp_seconds(file(g_.program, g_.dialect == Dialect::C ? ".OBJ" : ".FOX"));
-    compile_only = !object || newer_than(source, object);
-  }
-  return false;
-}
+bool Driver::date_rule_selects(bool& compile_only) { return generator::date_rule_selects(p_, g_, compile_only); }
 
 void Driver::hand_on(const char* program, bool compile_only, float code_size, bool collected,
                      const RootTables& tables) {
@@ -617,6 +591,35 @@ void Driver::hand_on(const char* program, bool compile_only, float code_size, bo
 }
 
 }  // namespace
+
+bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
+  const std::string dir = p.config.definition_directory;
+  std::vector<std::string> databases;
+  std::string report;
+  if (definitions::open_channel(p, kProgramChannel, dir + g.program + ".PD") == framework::kKeyedOk) {
+    int r = definitions::keyed_request(p, "SG", kProgramChannel, "C", kRecord);
+    if (!definitions::engine_failure(p, r) && r == framework::kKeyedOk && p.keyed.key[0] == 'C') {
+      for (std::size_t i = 0; i < kDatabaseCount; ++i) {
+        std::string name = bytes::get_text(p.keyed.key, kDatabaseNames + i * kNameWidth, kNameWidth);
+        if (name.empty()) break;
+        if (definitions::valid_name(name)) databases.push_back(name);
+      }
+    }
+    r = definitions::keyed_request(p, "SG", kProgramChannel, "I", kRecord);
+    if (!definitions::engine_failure(p, r) && r == framework::kKeyedOk && p.keyed.key[0] == 'I') {
+      report = bytes::get_text(p.keyed.key, 1, kNameWidth);
+      if (!definitions::valid_name(report)) report.clear();
+    }
+  }
+  const auto source = stamp_seconds(dir + g.program + ".PRG");
+  for (const auto& stamp : platform::file_stamps(candidate_files(dir, g.program, g.system, databases, report)))
+    if (newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source)) return true;
+  if (g.options.compile == "Y") {
+    const auto object = stamp_seconds(dir + g.program + (g.dialect == Dialect::C ? ".OBJ" : ".FOX"));
+    compile_only = !object || newer_than(source, object);
+  }
+  return false;
+}
 
 bool newer_than(const std::optional<std::int64_t>& candidate, const std::optional<std::int64_t>& source) {
   if (!candidate) return false;

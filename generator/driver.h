@@ -64,6 +64,15 @@ GenerationSteps default_steps();
 void run_vandor(framework::Program& p);
 void run_vandor(framework::Program& p, const GenerationSteps& steps);
 
+// The date-stamp module selection of one module of a batch (All Modules
+// "N"): true when the module is to be generated because one of its
+// candidate files is a later whole second than {dir}{program}.PRG; else
+// `compile_only` is set, when the Compile option is "Y", to whether its
+// object file is missing or older than the source. {dir} is the program's
+// definition directory. The program definition is read on channel 1 and
+// left open; a keyed-file fault is shown as the engine's error.
+bool date_rule_selects(framework::Program& p, const Generation& g, bool& compile_only);
+
 // The date-stamp rule: true when `candidate` has a stamp and it is a later
 // whole second than `source`'s (a missing source counts as older than any
 // file that exists).
