@@ -124,22 +124,8 @@ struct Connection {
   Connection() = default;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
-  // The last connection to a file closing copies the log into the file and
-  // removes both side files, unless the log is empty: then there is nothing
-  // to copy, the file alone holds every key, and the side files stay for
-  // the next program that opens it, which would otherwise create them anew
-  // (a program that only reads a file writes nothing to the disk).
   ~Connection() {
-    if (!db) return;
-    if (log_is_empty()) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(db);
-  }
-  bool log_is_empty() const {
-    const char* name = sqlite3_db_filename(db, "main");
-    if (!name || !*name) return false;
-    const char* log = sqlite3_filename_wal(name);
-    struct stat st {};
-    return log && ::stat(log, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    if (db) sqlite3_close_v2(db);
   }
   // How long a request waits for another program's lock before status 27;
   // 0 or less: not at all.
