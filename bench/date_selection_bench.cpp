@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "framework/program.h"
 #include "generator/driver.h"
 #include "platform/dos_files.h"
-#include "bench/bench_support.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ void BM_DateSelectionOf26Modules(benchmark::State& state) {
   if (!selected(b.p, module_name(kModules - 1)) || selected(b.p, module_name(0)))
     state.SkipWithError("a newer database file did not select its module");
   state.counters["modules"] = kModules;
-  state.counters["candidates_per_module"] =
-      static_cast<double>(generator::candidate_files("", "M", "S", std::vector<std::string>(kDatabases, "D"), "R").size());
+  state.counters["candidates_per_module"] = static_cast<double>(
+      generator::candidate_files("", "M", "S", std::vector<std::string>(kDatabases, "D"), "R").size());
   state.counters["target_ms"] = kTargetMs;
 }
 

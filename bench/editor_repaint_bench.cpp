@@ -20,12 +20,12 @@
 #include <string>
 #include <thread>
 
+#include "bench/pty_capture.h"
 #include "framework/program.h"
 #include "painter/editor.h"
 #include "painter/report.h"
 #include "platform/keyed_engine.h"
 #include "platform/printer.h"
-#include "bench/pty_capture.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -131,9 +131,8 @@ void measure(benchmark::State& state, const std::string& what, Step before_each)
 
 // A change of pane: every pane of the 254-column report in turn.
 void BM_RepaintNewPane(benchmark::State& state) {
-  measure(state, "new pane", [](Fixture& f) {
-    f.editor->pane = f.editor->pane % static_cast<int>(f.editor->panes.size()) + 1;
-  });
+  measure(state, "new pane",
+          [](Fixture& f) { f.editor->pane = f.editor->pane % static_cast<int>(f.editor->panes.size()) + 1; });
 }
 BENCHMARK(BM_RepaintNewPane);
 

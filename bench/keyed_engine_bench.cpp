@@ -11,12 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/keyed_engine.h"
@@ -214,9 +214,7 @@ void raw_add_delete(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2);
 }
 
-void BM_Raw_FindEqual(benchmark::State& s) {
-  raw_search(s, "SELECT k, rec FROM keys WHERE k = ?1", 0);
-}
+void BM_Raw_FindEqual(benchmark::State& s) { raw_search(s, "SELECT k, rec FROM keys WHERE k = ?1", 0); }
 void BM_Raw_FindGreaterOrEqual(benchmark::State& s) {
   raw_search(s, "SELECT k, rec FROM keys WHERE k >= ?1 ORDER BY k LIMIT 1", 1);
 }
@@ -271,8 +269,8 @@ class PairReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, pair] : pairs_) {
       if (pair.engine.time <= 0 || pair.raw.time <= 0) continue;
       double ratio = pair.engine.time / pair.raw.time;
-      std::printf("%-20s %11.0f %-2s %11.0f %-2s %8.2f%s\n", name.c_str(), pair.engine.time,
-                  pair.unit, pair.raw.time, pair.unit, ratio, ratio > 1.2 ? "  over 1.2" : "");
+      std::printf("%-20s %11.0f %-2s %11.0f %-2s %8.2f%s\n", name.c_str(), pair.engine.time, pair.unit,
+                  pair.raw.time, pair.unit, ratio, ratio > 1.2 ? "  over 1.2" : "");
     }
     std::fflush(stdout);
   }
@@ -294,8 +292,7 @@ class PairReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  PairReporter reporter(isatty(STDOUT_FILENO) ? PairReporter::OO_ColorTabular
-                                               : PairReporter::OO_Tabular);
+  PairReporter reporter(isatty(STDOUT_FILENO) ? PairReporter::OO_ColorTabular : PairReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -137,7 +137,9 @@ void BM_MenuChoiceToNextFirstScreen(benchmark::State& state) {
     benchmark::DoNotOptimize(video.cells.data());
   }
 }
-BENCHMARK(BM_MenuChoiceToNextFirstScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_MenuChoiceToNextFirstScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The start of a process and its end: this very program run with a flag that
@@ -149,8 +151,7 @@ void BM_ChildProcessStart(benchmark::State& state) {
     if (!status || *status != 0) state.SkipWithError("child did not run");
   }
 }
-BENCHMARK(BM_ChildProcessStart)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChildProcessStart)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---------------------------------------------------------------------------
 // The same as a user meets it: on a pseudo-terminal (TERM=xterm-256color,
@@ -272,7 +273,8 @@ constexpr const char* kVandorTitle = "PROGRAM GENERATION";
 void BM_MenuChoiceOnATerminal(benchmark::State& state) {
   const fs::path bin = platform::running_executable().parent_path();
   const fs::path disk = fs::temp_directory_path() / ("quorva-menu-pty-bench-" + std::to_string(getpid()));
-  const std::string init = "'" + (bin / "quorva").string() + "' init '" + disk.string() + "' --demo >/dev/null 2>&1";
+  const std::string init =
+      "'" + (bin / "quorva").string() + "' init '" + disk.string() + "' --demo >/dev/null 2>&1";
   if (std::system(init.c_str()) != 0) {
     state.SkipWithError("cannot lay out the demo disk with quorva init");
     return;
@@ -302,7 +304,8 @@ void BM_MenuChoiceOnATerminal(benchmark::State& state) {
         state.SkipWithError((std::string("the choice did not bring ") + title).c_str());
         break;
       }
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       state.SetIterationTime(ms / 1000.0);
       times.push_back(ms);
       left += veskar.watch.left_screen() > 0 ? 1 : 0;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "definitions/keyed_channels.h"
 #include "framework/program.h"
 #include "generator/menu_program.h"
-#include "bench/bench_support.h"
 
 namespace {
 
@@ -28,19 +28,21 @@ using bench_support::nul_padded;
 // whose actions are programs, other menus and RETURN, and a message entry
 // "F" for every item.
 std::vector<std::string> menu_entries() {
-  std::vector<std::string> keys = {"A\x05" + nul_padded("BENCHMNU", 10) + nul_padded("Benchmark menus", 25) + '\0' +
-                                   nul_padded("BENCH", 10)};
+  std::vector<std::string> keys = {"A\x05" + nul_padded("BENCHMNU", 10) + nul_padded("Benchmark menus", 25) +
+                                   '\0' + nul_padded("BENCH", 10)};
   for (int m = 0; m < generator::kMenuCount; ++m) {
     const std::string menu = nul_padded("MENU" + std::to_string(m), 10);
     keys.push_back("D" + menu + nul_padded("Menu number " + std::to_string(m) + " of the benchmark", 50));
     for (int i = 1; i <= generator::kMaxMenuItems; ++i) {
       std::string action = i == generator::kMaxMenuItems ? "RETURN"
                            : i % 5 == 0                  ? "MENU" + std::to_string((m + 1) % 10)
-                                                         : "P" + std::to_string(m) + "ITEM" + std::to_string(i);
+                                        : "P" + std::to_string(m) + "ITEM" + std::to_string(i);
       const char seq = static_cast<char>(i);
-      keys.push_back("E" + menu + seq + nul_padded(action, 10) + std::string(2, '\0') +
-                     nul_padded("Item " + std::to_string(i) + " of menu " + std::to_string(m) + " [choice]", 50));
-      keys.push_back("F" + menu + seq + nul_padded("Runs item " + std::to_string(i) + " of menu " + std::to_string(m), 70));
+      keys.push_back(
+          "E" + menu + seq + nul_padded(action, 10) + std::string(2, '\0') +
+          nul_padded("Item " + std::to_string(i) + " of menu " + std::to_string(m) + " [choice]", 50));
+      keys.push_back("F" + menu + seq +
+                     nul_padded("Runs item " + std::to_string(i) + " of menu " + std::to_string(m), 70));
     }
   }
   return keys;
@@ -66,7 +68,8 @@ void menu_program(benchmark::State& state, bool write_source) {
     r = generator::write_menu_procedures(b.p, in);
     benchmark::DoNotOptimize(r.code_size);
   }
-  if (!r.complete() || r.procedures != generator::kMenuCount) state.SkipWithError("the menu program is not complete");
+  if (!r.complete() || r.procedures != generator::kMenuCount)
+    state.SkipWithError("the menu program is not complete");
   state.counters["lines"] = static_cast<double>(std::count(r.text.begin(), r.text.end(), '\n'));
   state.counters["code_size"] = static_cast<double>(r.code_size);
   state.counters["target_ms"] = kTargetMs;

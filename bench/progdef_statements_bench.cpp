@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "definitions/keyed_channels.h"
 #include "definitions/system_entries.h"
 #include "framework/program.h"
-#include "bench/bench_support.h"
 #include "progdef/program_definition.h"
 #include "progdef/statement_editor.h"
 
@@ -73,7 +73,8 @@ void BM_SaveAndLoadFullStatementBlock(benchmark::State& state) {
   progdef::StatementBlock block = progdef::load_statement_block(b.p, 1, 1);
   // Two versions of every line, so that each save changes all 100 lines.
   std::string versions[2];
-  for (int v = 0; v < 2; ++v) versions[v] = std::string(progdef::kStatementWidth - 4, static_cast<char>('A' + v));
+  for (int v = 0; v < 2; ++v)
+    versions[v] = std::string(progdef::kStatementWidth - 4, static_cast<char>('A' + v));
   int round = 0;
   std::size_t loaded = 0;
   for (auto _ : state) {

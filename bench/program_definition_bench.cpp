@@ -29,10 +29,10 @@
 #include "framework/run_error.h"
 #include "platform/chain_file.h"
 #include "platform/child_process.h"
-#include "programs/vandor.h"
-#include "programs/voltra.h"
 #include "progdef/entry_stage.h"
 #include "progdef/stage.h"
+#include "programs/vandor.h"
+#include "programs/voltra.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ struct BenchDisk {
 
 // The family's programs beside this benchmark (QUORVA_BIN_DIR when set).
 fs::path program_path(const std::string& name) {
-  if (const char* env = std::getenv("QUORVA_BIN_DIR"); env != nullptr && *env != '\0') return fs::path(env) / name;
+  if (const char* env = std::getenv("QUORVA_BIN_DIR"); env != nullptr && *env != '\0')
+    return fs::path(env) / name;
   return platform::running_executable().parent_path() / name;
 }
 
@@ -171,7 +172,9 @@ void BM_EntryStageToVoltra3FirstScreen(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_EntryStageToVoltra3FirstScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_EntryStageToVoltra3FirstScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include <deque>
-#include <stdexcept>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "framework/frame.h"
@@ -27,11 +27,11 @@
 #include "painter/editor.h"
 #include "painter/report_files.h"
 #include "platform/child_process.h"
-#include "programs/veskar.h"
-#include "tools/quorva_launcher.h"
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
+#include "programs/veskar.h"
+#include "tools/quorva_launcher.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ painter::Report full_report() {
 
 void BM_SaveFullReport(benchmark::State& state) {
   const fs::path previous = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("quorva-report-save-bench-" + std::to_string(std::random_device{}()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("quorva-report-save-bench-" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   fs::current_path(dir);
   {
@@ -120,7 +121,8 @@ void BM_SaveFullReport(benchmark::State& state) {
 // A folder of the disk this runs on, made the current one while it lives.
 struct BenchFolder {
   fs::path previous = fs::current_path();
-  fs::path dir = fs::temp_directory_path() / ("quorva-report-save-bench-" + std::to_string(std::random_device{}()));
+  fs::path dir =
+      fs::temp_directory_path() / ("quorva-report-save-bench-" + std::to_string(std::random_device{}()));
   BenchFolder() {
     fs::create_directories(dir);
     fs::current_path(dir);
@@ -195,7 +197,9 @@ void BM_ReferenceDurableWrite(benchmark::State& state) {
 
 BENCHMARK(BM_SaveFullReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InteractiveSave)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReferenceDurableWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReferenceDurableWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();
-

@@ -130,7 +130,8 @@ void BM_ViewportPage(benchmark::State& state, const char* term) {
     ++presents;
   }
   state.counters["bytes_per_present"] = static_cast<double>(bytes) / presents;
-  g_figures[std::string(term) + ": 80 x 23 viewport page, average bytes"] = static_cast<double>(bytes) / presents;
+  g_figures[std::string(term) + ": 80 x 23 viewport page, average bytes"] =
+      static_cast<double>(bytes) / presents;
 }
 
 void BM_FirstFullScreen(benchmark::State& state, const char* term) {

@@ -14,7 +14,7 @@ constexpr int kLayoutLines = 100;
 constexpr int kMaxWidth = 254;
 constexpr int kNewReportWidth = 132;
 constexpr int kMaxFields = 100;
-constexpr int kRecordLength = 72;          // ".RD" record length
+constexpr int kRecordLength = 72;  // ".RD" record length
 constexpr int kFirstFieldRecord = 15;
 constexpr int kMaxRecords = 999;
 
@@ -37,26 +37,26 @@ struct FieldRecord {
   char array = 'N';         // 'Y' / 'N'
   int element = 0;          // 0-255; 0 when an index field name is used or not an array
   char right_justify = 'N';
-  char fill = ' ';          // a blank when not right-justified
-  char suffix = '$';        // '%' '!' '#' '$'
-  std::string file;         // database name; "TMPFLD"; empty for REPTOT
-  int layout_width = 0;     // columns of the picture (8 for DA)
-  std::string index_name;   // index field name used as element number
-  int sequence = 0;         // field sequence number given at creation
+  char fill = ' ';         // a blank when not right-justified
+  char suffix = '$';       // '%' '!' '#' '$'
+  std::string file;        // database name; "TMPFLD"; empty for REPTOT
+  int layout_width = 0;    // columns of the picture (8 for DA)
+  std::string index_name;  // index field name used as element number
+  int sequence = 0;        // field sequence number given at creation
   char total = 'N';
-  int total_element = 0;    // 1-40, 0 when not totalled
+  int total_element = 0;  // 1-40, 0 when not totalled
 };
 
 // The report record (".RD" record 2) and the layout.
 struct Report {
-  std::string name;                // report name, 1-8 of A-Z 0-9
-  std::string description;         // up to 25
-  std::string system;              // system name, up to 10 stored
-  std::string system_description;  // up to 25
-  int last_line = 0;               // lines stored in the ".RL", 0-100
-  int width = kNewReportWidth;     // 1-254
-  int sequence = 0;                // field sequence counter, never decreases
-  int field_count = 0;             // fields placed, 0-100
+  std::string name;                                    // report name, 1-8 of A-Z 0-9
+  std::string description;                             // up to 25
+  std::string system;                                  // system name, up to 10 stored
+  std::string system_description;                      // up to 25
+  int last_line = 0;                                   // lines stored in the ".RL", 0-100
+  int width = kNewReportWidth;                         // 1-254
+  int sequence = 0;                                    // field sequence counter, never decreases
+  int field_count = 0;                                 // fields placed, 0-100
   std::array<Placement, kMaxFields + 1> placements{};  // [1..100]
   std::array<std::string, kLayoutLines + 1> lines;     // [1..100], each exactly `width` long
 

@@ -26,10 +26,9 @@ constexpr std::size_t kDescriptionWidth = 25, kSystemNameWidth = 10;
 
 // Field record offsets.
 namespace field {
-constexpr std::size_t kFlag = 0, kName = 1, kDescription = 11, kType = 36, kWidth = 38,
-                      kDecimals = 39, kArray = 40, kElement = 41, kRightJustify = 42, kFill = 43,
-                      kSuffix = 44, kFile = 45, kLayoutWidth = 55, kIndexName = 56, kSequence = 66,
-                      kTotal = 68, kTotalElement = 69;
+constexpr std::size_t kFlag = 0, kName = 1, kDescription = 11, kType = 36, kWidth = 38, kDecimals = 39,
+                      kArray = 40, kElement = 41, kRightJustify = 42, kFill = 43, kSuffix = 44, kFile = 45,
+                      kLayoutWidth = 55, kIndexName = 56, kSequence = 66, kTotal = 68, kTotalElement = 69;
 constexpr std::size_t kNameWidth = 10, kDescriptionWidth = 25, kFileWidth = 10, kIndexWidth = 10;
 constexpr int kMaxTotalElement = 40, kMaxElement = 255;
 }  // namespace field

@@ -43,7 +43,8 @@ std::string fitted(std::string_view line, int width) {
 
 std::string get_record(framework::Program& p, int record, double location) {
   std::string b;
-  if (int error = p.files.get(kReportDefinitionFile, record, b)) throw framework::RuntimeError{error, location};
+  if (int error = p.files.get(kReportDefinitionFile, record, b))
+    throw framework::RuntimeError{error, location};
   b.resize(kRecordLength, '\0');
   return b;
 }
@@ -91,7 +92,7 @@ void read_report_record(framework::Program& p, Report& r) {
 // Records 3-14 into a table; every used entry must lie on the layout and
 // name a distinct field record in use, and their number must be the count.
 std::array<Placement, kMaxFields + 1> read_placements(framework::Program& p, const Report& r,
-                                                     const framework::AllocationHeader& h) {
+                                                      const framework::AllocationHeader& h) {
   std::array<Placement, kMaxFields + 1> table{};
   for (int column = 1; column <= 3; ++column) {
     for (int block = 1; block <= kPlacementBlocks; ++block) {
@@ -192,7 +193,10 @@ std::string encode_placement_record(const Report& r, int column, int block) {
   std::string rec = blank_record();
   for (int m = 1; m <= kEntriesPerRecord; ++m) {
     const Placement& entry = r.placements[kEntriesPerRecord * (block - 1) + m];
-    const int value = !entry.used() ? 0 : column == 1 ? entry.line : column == 2 ? entry.column : entry.record;
+    const int value = !entry.used() ? 0
+                      : column == 1 ? entry.line
+                      : column == 2 ? entry.column
+                                    : entry.record;
     put16(rec, 2 * m - 1, value);
   }
   return rec;
@@ -200,8 +204,8 @@ std::string encode_placement_record(const Report& r, int column, int block) {
 
 void open_report_definition_file(framework::Program& p, const std::string& report) {
   p.files.close(kReportDefinitionFile);
-  if (int error = p.files.open(kReportDefinitionFile, definition_file(p, report, ".RD"), platform::FileMode::Random,
-                               kRecordLength))
+  if (int error = p.files.open(kReportDefinitionFile, definition_file(p, report, ".RD"),
+                               platform::FileMode::Random, kRecordLength))
     throw framework::RuntimeError{error, kOpenLocation};
 }
 
@@ -235,7 +239,9 @@ void read_layout(framework::Program& p, Report& r) {
   const std::string name = definition_file(p, r.name, ".RL");
   int error = 0;
   const std::optional<std::string> text = platform::read_whole_file(name, &error);
-  if (!text) throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)), kReadLayoutLocation};
+  if (!text)
+    throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)),
+                                  kReadLayoutLocation};
   const std::vector<std::string> lines = platform::split_text_lines(*text);
   if (static_cast<int>(lines.size()) < r.last_line) r.last_line = static_cast<int>(lines.size());
   for (int n = 1; n <= kLayoutLines; ++n)

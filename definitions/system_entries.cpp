@@ -29,7 +29,7 @@ using bytes::put16;
 
 constexpr const char* kReservedFile = "RESERVED.";
 constexpr std::size_t kNameWidth = 10, kFileWidth = 10, kDescriptionWidth = 25;
-constexpr std::size_t kNameMatch = 1 + kNameWidth;              // "C" + name
+constexpr std::size_t kNameMatch = 1 + kNameWidth;                   // "C" + name
 constexpr std::size_t kNameFileMatch = 1 + kNameWidth + kFileWidth;  // "C" + name + file
 constexpr std::size_t kSearchTail = 45;
 
@@ -130,8 +130,9 @@ int try_open_system(framework::Program& p, const std::string& system, std::strin
 
 void leave_system_message(framework::Program& p, const std::string& system, int status) {
   p.messages.line1 = std::string("ISAM ERROR - ") + framework::engine_status_text(status);
-  p.messages.line2 = platform::file_exists(definition_file(p, system, ".SY")) ? "System definition cannot be read"
-                                                                              : "System definition not found";
+  p.messages.line2 = platform::file_exists(definition_file(p, system, ".SY"))
+                         ? "System definition cannot be read"
+                         : "System definition not found";
   p.messages.timed = p.messages.silent = false;
 }
 
@@ -162,8 +163,8 @@ bool find_system_field(framework::Program& p, const std::string& name, const std
   const std::string wanted = "C" + padded(name, kNameWidth);
   int result = keyed_request(p, "SG", kSystemChannel, search_key(name, file));
   if (engine_failure(p, result)) return false;
-  if (!file.empty() &&
-      (result != framework::kKeyedOk || p.keyed.key.compare(0, kNameFileMatch, wanted + padded(file, kFileWidth)) != 0)) {
+  if (!file.empty() && (result != framework::kKeyedOk ||
+                        p.keyed.key.compare(0, kNameFileMatch, wanted + padded(file, kFileWidth)) != 0)) {
     result = keyed_request(p, "SG", kSystemChannel, search_key(name, ""));
     if (engine_failure(p, result)) return false;
   }

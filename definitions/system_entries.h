@@ -28,7 +28,7 @@ struct SystemField {
   char suffix = '$';
 };
 SystemField parse_system_field(const std::string& key);  // key of a "C" entry
-std::string system_field_key(const SystemField& f);      // 57 bytes, NUL-padded to the key length by the engine
+std::string system_field_key(const SystemField& f);  // 57 bytes, NUL-padded to the key length by the engine
 // The values a field entry must hold for the field dialog and the painting:
 // a known type, widths of 1-254, decimals that fit, 0-999 elements.
 bool system_field_valid(const SystemField& f);

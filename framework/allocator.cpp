@@ -56,8 +56,7 @@ std::string read_record(Program& p, int file_number, int record, double location
   return bytes;
 }
 
-void write_record(Program& p, int file_number, int record, const std::string& bytes,
-                  double location) {
+void write_record(Program& p, int file_number, int record, const std::string& bytes, double location) {
   if (int error = p.files.put(file_number, record, bytes)) throw RuntimeError{error, location};
 }
 
@@ -106,8 +105,7 @@ int allocate(Program& p, int file_number, const std::string& name) {
     std::string free_record = read_record(p, file_number, record, kAllocateLocation);
     int link = get16(free_record, kLinkOffset);
     if (!valid_link(link, h.highest)) corruption(p, name);
-    if (flag_of(free_record) != kFree)
-      refuse(p, record_text(record) + " ALREADY in USE on file " + name);
+    if (flag_of(free_record) != kFree) refuse(p, record_text(record) + " ALREADY in USE on file " + name);
     next.free_head = link;
   }
   next.in_use = h.in_use + 1;

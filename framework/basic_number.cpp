@@ -12,7 +12,7 @@ namespace framework {
 namespace {
 
 struct Picture {
-  int int_digits = 0;   // "#" before the point
+  int int_digits = 0;  // "#" before the point
   bool point = false;
   int frac_digits = 0;  // "#" after the point
   bool trailing_minus = false;
@@ -124,8 +124,7 @@ MbfSingle to_mbf(float value) {
     exponent = 0xFD;
     mantissa = 0x7FFFFF;
   }
-  return {static_cast<std::uint8_t>(mantissa & 0xFF),
-          static_cast<std::uint8_t>((mantissa >> 8) & 0xFF),
+  return {static_cast<std::uint8_t>(mantissa & 0xFF), static_cast<std::uint8_t>((mantissa >> 8) & 0xFF),
           static_cast<std::uint8_t>((sign << 7) | ((mantissa >> 16) & 0x7F)),
           static_cast<std::uint8_t>(exponent + 2)};
 }
@@ -134,8 +133,8 @@ float from_mbf(const MbfSingle& b) {
   std::uint32_t exponent = b[3];
   if (exponent <= 2) return 0.0f;  // zero, or below the IEEE normal range
   std::uint32_t sign = b[2] >> 7;
-  std::uint32_t mantissa = (static_cast<std::uint32_t>(b[2] & 0x7F) << 16) |
-                           (static_cast<std::uint32_t>(b[1]) << 8) | b[0];
+  std::uint32_t mantissa =
+      (static_cast<std::uint32_t>(b[2] & 0x7F) << 16) | (static_cast<std::uint32_t>(b[1]) << 8) | b[0];
   return std::bit_cast<float>((sign << 31) | ((exponent - 2) << 23) | mantissa);
 }
 

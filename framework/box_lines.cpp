@@ -90,9 +90,12 @@ BoxShape shape_of(std::uint8_t ch) { return kShapes[ch - kFirstBox]; }
 std::uint8_t counted_arms(std::uint8_t arms, DrawnPart part) {
   bool horizontal = (arms & kHorizontalArms) != 0;
   switch (part) {
-    case DrawnPart::Whole: return arms;
-    case DrawnPart::LineStart: return arms & (horizontal ? kRight : kDown);
-    case DrawnPart::LineEnd: return arms & (horizontal ? kLeft : kUp);
+    case DrawnPart::Whole:
+      return arms;
+    case DrawnPart::LineStart:
+      return arms & (horizontal ? kRight : kDown);
+    case DrawnPart::LineEnd:
+      return arms & (horizontal ? kLeft : kUp);
   }
   return arms;
 }
@@ -129,8 +132,8 @@ std::uint8_t merge_box_char(std::uint8_t existing, std::uint8_t drawn, DrawnPart
     bool is_double = (old_has && old_w == kDouble) || (new_has && new_w == kDouble);
     return is_double ? kDouble : kSingle;
   };
-  Weight vertical = heavier(old_shape.arms & kVerticalArms, old_shape.vertical,
-                            new_arms & kVerticalArms, new_shape.vertical);
+  Weight vertical = heavier(old_shape.arms & kVerticalArms, old_shape.vertical, new_arms & kVerticalArms,
+                            new_shape.vertical);
   Weight horizontal = heavier(old_shape.arms & kHorizontalArms, old_shape.horizontal,
                               new_arms & kHorizontalArms, new_shape.horizontal);
   return char_for(old_shape.arms | new_arms, vertical, horizontal);

@@ -17,11 +17,11 @@ struct Config {
   int print_lines = 0;               // 9
   std::string normal_setup;          // 10
   int normal_width = 0;
-  std::string condensed_setup;       // 11
-  int condensed_width = 0;           // 0 = no condensed print
-  int foreground = 7;                // 12, clamped to 0-15
-  int background = 0;                // 13, clamped to 0-15
-  std::string code_family;           // 14: "C" or "F"
+  std::string condensed_setup;  // 11
+  int condensed_width = 0;      // 0 = no condensed print
+  int foreground = 7;           // 12, clamped to 0-15
+  int background = 0;           // 13, clamped to 0-15
+  std::string code_family;      // 14: "C" or "F"
 };
 
 // Parses FD01: line records are whole lines, number records one numeric item

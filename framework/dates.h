@@ -34,10 +34,10 @@ std::string date_display_form(long n, const std::string& order);
 // Outcome of checking a typed date.
 struct DateCheck {
   bool ok = false;
-  long day_number = 0;    // 0 = no date
-  std::string text;       // display form ("" for no date)
-  bool limited = false;   // the date was beyond 25/09/2737 and replaced by it: beep
-  std::string message;    // shown on row 25 when not ok
+  long day_number = 0;   // 0 = no date
+  std::string text;      // display form ("" for no date)
+  bool limited = false;  // the date was beyond 25/09/2737 and replaced by it: beep
+  std::string message;   // shown on row 25 when not ok
 };
 
 // Checks typed digits `typed`: six digits get the century 19, an entry of

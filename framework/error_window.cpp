@@ -10,8 +10,8 @@
 namespace framework {
 namespace {
 
-constexpr int kErrorScreenSlot = 1;   // the screen as the error found it
-constexpr int kWindowSlot = 2;        // the window while the other is shown
+constexpr int kErrorScreenSlot = 1;  // the screen as the error found it
+constexpr int kWindowSlot = 2;       // the window while the other is shown
 constexpr int kTop = 6, kLeft = 2, kBottom = 20, kRight = 79;
 constexpr int kFrameAttribute = 7;
 constexpr int kDoubleLines = 1;
@@ -92,8 +92,8 @@ const char* error_description(int error_number) {
   return "Unprintable error";
 }
 
-void ERROR(Screen& screen, KeyReader& reader, platform::Machine& machine, double location,
-           int error_number, const std::string& program, const std::function<void()>& close_all) {
+void ERROR(Screen& screen, KeyReader& reader, platform::Machine& machine, double location, int error_number,
+           const std::string& program, const std::function<void()>& close_all) {
   screen.SCRSAVE(kErrorScreenSlot);
   draw_window(screen, location, error_number, program);
   if (close_all) close_all();

@@ -24,7 +24,7 @@ const char* error_description(int error_number);
 // For errors 7 and 14 it writes "QUORVA1.BAT" holding the line "QUORVA3",
 // puts the cursor at row 24, column 1 and raises ProgramEnd to the system
 // instead of returning. Screen slots 1 and 2 are overwritten.
-void ERROR(Screen& screen, KeyReader& reader, platform::Machine& machine, double location,
-           int error_number, const std::string& program, const std::function<void()>& close_all);
+void ERROR(Screen& screen, KeyReader& reader, platform::Machine& machine, double location, int error_number,
+           const std::string& program, const std::function<void()>& close_all);
 
 }  // namespace framework

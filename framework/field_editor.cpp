@@ -2,8 +2,8 @@
 // the buffer, the cursor position in the value and the window offset; keys
 // are matched against the key table items by role. In overwrite mode a typed
 // character is printed alone; everything else redraws the one field row.
-#include "framework/frame.h"
 #include "framework/field_editor.h"
+#include "framework/frame.h"
 
 #include <algorithm>
 
@@ -22,14 +22,19 @@ constexpr int kDateShownWidth = 10;
 
 bool is_control(unsigned char c) { return c < 32 || c == 127; }
 
-
 int allowed_item(int type) {
   switch (type) {
-    case kFieldDigits: case kFieldDate: return kType2Chars;
-    case kFieldLetters: return kType3Chars;
-    case kFieldNumber: return kType4Chars;
-    case kFieldCapsDigits: return kType6Chars;
-    default: return kType1Chars;
+    case kFieldDigits:
+    case kFieldDate:
+      return kType2Chars;
+    case kFieldLetters:
+      return kType3Chars;
+    case kFieldNumber:
+      return kType4Chars;
+    case kFieldCapsDigits:
+      return kType6Chars;
+    default:
+      return kType1Chars;
   }
 }
 
@@ -257,8 +262,8 @@ bool Edit::accept(FieldResult& out) {
     shown_width = kDateShownWidth;
   } else {
     const std::string& rj = ed_.right_justify;
-    bool justified = type_ == kFieldText || type_ == kFieldDigits || type_ == kFieldLetters ||
-                     type_ == kFieldCapsDigits;
+    bool justified =
+        type_ == kFieldText || type_ == kFieldDigits || type_ == kFieldLetters || type_ == kFieldCapsDigits;
     if (justified && !rj.empty() && rj[0] == '1' && static_cast<int>(out.text.size()) < rq_.width) {
       char fill = rj.size() > 1 ? rj[1] : ' ';
       out.text = std::string(rq_.width - out.text.size(), fill) + out.text;
@@ -421,8 +426,8 @@ FieldResult field_input(Program& p, const FieldRequest& rq) {
   }
 }
 
-FieldResult edit_field(Program& p, int row, int col, int type, int width,
-                       const std::string& value, int max_length) {
+FieldResult edit_field(Program& p, int row, int col, int type, int width, const std::string& value,
+                       int max_length) {
   return field_input(p, FieldRequest{kFieldEdit, row, col, type, width, max_length, value});
 }
 

@@ -37,10 +37,10 @@ enum FieldType : int {
 // Switches and texts the callers set before a prompt, and the indications of
 // the last edit. One per program (Program::editor).
 struct FieldEditorState {
-  std::string help1, help2;  // help lines shown centred on rows 24 and 25
-  bool form_keys = false;    // items 40 and 41 leave the field (form exit)
-  bool exit_key = false;     // items 16 and 34 leave the field (exit)
-  bool list_key = false;     // items 17 and 36 leave the field (list asked)
+  std::string help1, help2;     // help lines shown centred on rows 24 and 25
+  bool form_keys = false;       // items 40 and 41 leave the field (form exit)
+  bool exit_key = false;        // items 16 and 34 leave the field (exit)
+  bool list_key = false;        // items 17 and 36 leave the field (list asked)
   bool escape_allowed = false;  // the choice question's switch
   int decimals = 0;             // numeric fields
   // "0": none; "1" + fill character: types 1, 2, 3 and 6 are right-justified
@@ -51,11 +51,11 @@ struct FieldEditorState {
   int clock_row = 0, clock_col = 0;
 
   // Indications of the last edit, cleared when an edit starts.
-  bool escaped = false;    // left with Esc or cursor up
-  bool form_exit = false;  // left with a form key
-  bool exited = false;     // left with the exit key
-  bool list_asked = false; // left with the list key
-  bool edited = false;     // a movement or editing key was used
+  bool escaped = false;     // left with Esc or cursor up
+  bool form_exit = false;   // left with a form key
+  bool exited = false;      // left with the exit key
+  bool list_asked = false;  // left with the list key
+  bool edited = false;      // a movement or editing key was used
 };
 
 // One call of the field editor.
@@ -63,9 +63,9 @@ struct FieldRequest {
   int operation = kFieldEdit;  // any value other than 1-3 is a serious error
   int row = 1, col = 1;        // first character of the field
   int type = kFieldText;
-  int width = 1;               // screen columns
-  int max_length = 0;          // longest value; 0 = the width; longer values scroll
-  std::string value;           // numbers in their text form, dates as day numbers
+  int width = 1;       // screen columns
+  int max_length = 0;  // longest value; 0 = the width; longer values scroll
+  std::string value;   // numbers in their text form, dates as day numbers
 };
 
 struct FieldResult {
@@ -86,8 +86,8 @@ struct FieldResult {
 FieldResult field_input(Program& p, const FieldRequest& request);
 
 // Shorthands for the three operations.
-FieldResult edit_field(Program& p, int row, int col, int type, int width,
-                       const std::string& value, int max_length = 0);
+FieldResult edit_field(Program& p, int row, int col, int type, int width, const std::string& value,
+                       int max_length = 0);
 void display_field(Program& p, int row, int col, int type, int width, const std::string& value);
 void clear_field(Program& p, int row, int col, int type, int width);
 

@@ -65,7 +65,7 @@ ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits);
 // start-up with the exit path in place of the body, with `failed` in
 // Program::failed_start, so that the program goes on where it goes after its
 // end (the main menu) and can say what could not be started.
-ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits,
-                       platform::ChainArea& chain, const FailedStart& failed = {});
+ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits, platform::ChainArea& chain,
+                       const FailedStart& failed = {});
 
 }  // namespace framework

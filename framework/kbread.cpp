@@ -41,8 +41,8 @@ std::string clock_text(double time_of_day) {
 KeyReader::KeyReader(platform::Machine& machine, Screen& screen, std::function<void()> close_all)
     : machine_(machine), screen_(screen), close_all_(std::move(close_all)) {}
 
-void KeyReader::KBREAD(std::string& key, int clock_row, int clock_col,
-                       const std::string& interrupt_code, const std::string& execute_code) {
+void KeyReader::KBREAD(std::string& key, int clock_row, int clock_col, const std::string& interrupt_code,
+                       const std::string& execute_code) {
   bool clock_running = false;
   if (clock_row > 0) {
     clock_row_ = clock_row;

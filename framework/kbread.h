@@ -22,8 +22,8 @@ class KeyReader {
   // at once, stopped by a dialog); row 0 runs no clock. Only an extended key
   // whose scan code is the interrupt or execute code opens a dialog. A
   // confirmed interrupt closes everything and raises ProgramEnd to the system.
-  void KBREAD(std::string& key, int clock_row, int clock_col,
-              const std::string& interrupt_code, const std::string& execute_code);
+  void KBREAD(std::string& key, int clock_row, int clock_col, const std::string& interrupt_code,
+              const std::string& execute_code);
   void KBFLUSH();
   // One key, waiting, with no clock and no dialogs.
   std::string read_raw();

@@ -41,7 +41,9 @@ std::string space_padded(std::string text, std::size_t width) {
 }  // namespace
 
 KeyedPage::KeyedPage(Tkam3& tkam3, int channel, char letter, int rows)
-    : tkam3_(tkam3), channel_(channel), letter_(letter),
+    : tkam3_(tkam3),
+      channel_(channel),
+      letter_(letter),
       entries_(static_cast<std::size_t>(rows > 0 ? rows : 0)) {}
 
 const KeyedPageEntry& KeyedPage::at(int row) const {
@@ -170,8 +172,8 @@ int last_row(const KeyedPage& page) {
 
 // The shared flow of both lists. Returns the chosen entry, or nothing on
 // abandon or when the page starting at `start` is empty.
-std::optional<KeyedPageEntry> browse(Program& p, int top, int left, int bottom, int right,
-                                     KeyedPage& page, const KeyedPageEntry& start) {
+std::optional<KeyedPageEntry> browse(Program& p, int top, int left, int bottom, int right, KeyedPage& page,
+                                     const KeyedPageEntry& start) {
   Screen& screen = p.screen;
   const KeyTable& keys = p.keys;
   ListWindow window(screen, top, left, bottom, right);

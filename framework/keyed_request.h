@@ -19,14 +19,14 @@ class KeyedRequest {
   explicit KeyedRequest(platform::KeyedEngine& engine) : engine_(engine) {}
 
   // The shared request variables, as the programs set and read them.
-  std::string op;          // "OC", "OO", "CL", "SK", "SG", "SN", "SP", "SF", "SL", "SA", "SD", "FN"
+  std::string op;  // "OC", "OO", "CL", "SK", "SG", "SN", "SP", "SF", "SL", "SA", "SD", "FN"
   int channel = 0;
   std::string file_name;
   std::string duplicate_flag;
   int key_length = 0;
   std::string key;
   int record = 0;
-  int result = 0;          // 0, 51 or 71
+  int result = 0;  // 0, 51 or 71
 
   // After every request `key_length` and `duplicate_flag` hold what the
   // engine returned for the channel addressed (the values of the last

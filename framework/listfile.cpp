@@ -2,8 +2,8 @@
 // fetch of the file lists and the four file lists themselves. Descriptions
 // are read from files that already exist, never created, and only what the
 // fetch opened is closed again.
-#include "framework/frame.h"
 #include "framework/listfile.h"
+#include "framework/frame.h"
 
 #include <algorithm>
 
@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kFileListEntries = 258;  // the last always stays empty
 constexpr int kFileListFilled = 257;
-constexpr int kNameWidth = 10;         // name part of a file entry
-constexpr int kBlockNameWidth = 8;     // LISTDB
+constexpr int kNameWidth = 10;      // name part of a file entry
+constexpr int kBlockNameWidth = 8;  // LISTDB
 constexpr int kReportRecordLength = 72;
 constexpr int kReportRecord = 2;
 constexpr std::size_t kDescriptionWidth = 25;
@@ -42,8 +42,7 @@ std::string centred(const std::string& text, std::size_t width) {
 
 // Characters `offset` on (25 of them) of the "A" entry of a keyed file, or
 // nothing. The channel is closed again only when this call opened it.
-std::string keyed_description(Program& p, const std::string& file, int channel,
-                              std::size_t offset) {
+std::string keyed_description(Program& p, const std::string& file, int channel, std::size_t offset) {
   int duplicates = 0, key_length = 0, status = 0;
   p.tkam3.KEYOPEN(file, channel, duplicates, key_length, status);
   if (status != 0) return {};
@@ -70,21 +69,25 @@ std::string report_description(Program& p, const std::string& file, int number) 
 
 // Appends the description of a file entry that has none yet. Silent on every
 // failure; the next visit tries again.
-void fetch_description(Program& p, std::string& entry, const std::string& directory,
-                       int channel, int mode) {
+void fetch_description(Program& p, std::string& entry, const std::string& directory, int channel, int mode) {
   if (entry.size() > static_cast<std::size_t>(kNameWidth)) return;
   const std::string name = up_to_space(entry);
   switch (mode) {
-    case kListSystems: entry += keyed_description(p, directory + name + ".SY", channel, 1); break;
-    case kListReports: entry += report_description(p, directory + name + ".RD", channel); break;
-    case kListPrograms: entry += keyed_description(p, directory + name + ".PD", channel, 12); break;
-    default: break;
+    case kListSystems:
+      entry += keyed_description(p, directory + name + ".SY", channel, 1);
+      break;
+    case kListReports:
+      entry += report_description(p, directory + name + ".RD", channel);
+      break;
+    case kListPrograms:
+      entry += keyed_description(p, directory + name + ".PD", channel, 12);
+      break;
+    default:
+      break;
   }
 }
 
-bool describes(int mode) {
-  return mode == kListSystems || mode == kListReports || mode == kListPrograms;
-}
+bool describes(int mode) { return mode == kListSystems || mode == kListReports || mode == kListPrograms; }
 
 class EntryList {
  public:
@@ -128,9 +131,9 @@ int entry_starting_with(const EntryList& entries, char key) {
 }
 
 // The file lists: scan, fill up to 257 entries, show, cut the result.
-std::string file_list(Program& p, int top, int left, int bottom, int right,
-                      const std::string& directory, const std::string& pattern,
-                      const std::string& list_directory, int channel, int mode, std::size_t width) {
+std::string file_list(Program& p, int top, int left, int bottom, int right, const std::string& directory,
+                      const std::string& pattern, const std::string& list_directory, int channel, int mode,
+                      std::size_t width) {
   std::vector<std::string> entries(kFileListEntries);
   int filled = 0;
   for (const std::string& found : platform::find_files(directory + pattern)) {
@@ -153,7 +156,8 @@ void ListWindow::write_entry(int row, const std::string& text, bool highlight) {
   const std::size_t width = static_cast<std::size_t>(std::max(0, right_ - left_ - 2));
   std::string line = " " + text;
   line.resize(width, ' ');
-  if (highlight) screen_.COLREVERSE(); else screen_.COLNORMAL();
+  if (highlight) screen_.COLREVERSE();
+  else screen_.COLNORMAL();
   screen_.locate(top_ + row, left_ + 1);
   screen_.PRT(line);
   screen_.COLNORMAL();
@@ -192,8 +196,8 @@ void write_list_help_lines(Program& p) {
 }
 
 void LISTFILE(Program& p, int top, int left, int bottom, int right, std::string& result,
-              std::vector<std::string>& entry_texts, int& count, const std::string& directory,
-              int channel, int mode) {
+              std::vector<std::string>& entry_texts, int& count, const std::string& directory, int channel,
+              int mode) {
   Screen& screen = p.screen;
   const KeyTable& keys = p.keys;
   ListWindow window(screen, top, left, bottom, right);
@@ -247,7 +251,8 @@ void LISTFILE(Program& p, int top, int left, int bottom, int right, std::string&
       }
     } else if (keys.is_code(code, kDown)) {
       if (!entries.empty_at(current + 1)) {
-        if (row == rows) window.scroll_up(); else ++row;
+        if (row == rows) window.scroll_up();
+        else ++row;
         ++current;
       }
     } else if (keys.is_code(code, kHome) || keys.is_code(code, kHome2)) {
@@ -273,26 +278,25 @@ void LISTFILE(Program& p, int top, int left, int bottom, int right, std::string&
 
 void LISTSY(Program& p, int top, int left, int bottom, int right, const std::string& directory,
             const std::string& pattern, std::string& result, int channel) {
-  result = file_list(p, top, left, bottom, right, directory, pattern, directory, channel,
-                     kListSystems, kNameWidth);
+  result = file_list(p, top, left, bottom, right, directory, pattern, directory, channel, kListSystems,
+                     kNameWidth);
 }
 
 void LISTRP(Program& p, int top, int left, int bottom, int right, const std::string& directory,
             const std::string& pattern, std::string& result, int channel) {
-  result = file_list(p, top, left, bottom, right, directory, pattern, directory, channel,
-                     kListReports, kNameWidth);
+  result = file_list(p, top, left, bottom, right, directory, pattern, directory, channel, kListReports,
+                     kNameWidth);
 }
 
 void LISTPD(Program& p, int top, int left, int bottom, int right, const std::string& directory,
             const std::string& pattern, std::string& result, int channel) {
-  result = file_list(p, top, left, bottom, right, directory, pattern, directory, channel,
-                     kListPrograms, kNameWidth);
+  result = file_list(p, top, left, bottom, right, directory, pattern, directory, channel, kListPrograms,
+                     kNameWidth);
 }
 
 void LISTDB(Program& p, int top, int left, int bottom, int right, const std::string& directory,
             const std::string& pattern, std::string& result) {
-  result = file_list(p, top, left, bottom, right, directory, pattern, "", 0, kListPlain,
-                     kBlockNameWidth);
+  result = file_list(p, top, left, bottom, right, directory, pattern, "", 0, kListPlain, kBlockNameWidth);
 }
 
 }  // namespace framework

@@ -67,8 +67,8 @@ std::string list_help_line2();
 // modes 1 and 4, a file number for mode 3), which must not be open in the
 // caller. The key table is the program's.
 void LISTFILE(Program& p, int top, int left, int bottom, int right, std::string& result,
-              std::vector<std::string>& entries, int& count, const std::string& directory,
-              int channel, int mode);
+              std::vector<std::string>& entries, int& count, const std::string& directory, int channel,
+              int mode);
 
 // The file lists. Result: the chosen file's name without extension, or empty
 // when the user abandons or no file matches `directory` + `pattern` (then

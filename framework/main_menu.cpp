@@ -2,8 +2,8 @@
 // and the three ways out (another program in place of this one, this program
 // from its start-up again, or the end of the session). Starting a program is
 // left to the frame's run loop: the menu only says which by ProgramEnd.
-#include "framework/frame.h"
 #include "framework/main_menu.h"
+#include "framework/frame.h"
 
 #include <cerrno>
 #include <system_error>
@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::string_view kEndSessionFile = "QUORVA1.BAT";
 constexpr std::string_view kEndSessionLine = "QUORVA3\r\n";
-constexpr std::string_view kProductBanner = " QUORVA\xFA" "DB ";
+constexpr std::string_view kProductBanner =
+    " QUORVA\xFA"
+    "DB ";
 constexpr std::string_view kProgramLoading = "Program loading";
 constexpr std::string_view kNotOnDisk = "Selection not found on current QUORVA disk";
 constexpr std::string_view kCannotStart = "Selection cannot be started: ";
@@ -46,7 +48,6 @@ constexpr std::array<MenuOption, kMenuOptionCount> kOptions = {{
     {"J. Statement Library", "VOKRANE", 12, 42},
     {"X. End Session", "", 14, 42},
 }};
-
 
 // An extended key reduced to its second character, compared with an item.
 void print_at(Screen& s, int row, int col, std::string_view text) {
@@ -151,8 +152,7 @@ int read_menu_choice(Program& p, int& current) {
       if (keys.is_code(reduced, kDown)) ++current;
       else if (keys.is_code(reduced, kUp)) --current;
       else if (keys.is_code(reduced, kHome) || keys.is_code(reduced, kHome2)) current = 1;
-      else if (keys.is_code(reduced, kEnd) || keys.is_code(reduced, kEnd2))
-        current = kEndSessionOption;
+      else if (keys.is_code(reduced, kEnd) || keys.is_code(reduced, kEnd2)) current = kEndSessionOption;
     }
   }
 }

@@ -73,8 +73,7 @@ void show_message(Program& p) {
   p.editor.form_keys = false;
 }
 
-void show_message(Program& p, const std::string& line1, const std::string& line2, bool timed,
-                  bool silent) {
+void show_message(Program& p, const std::string& line1, const std::string& line2, bool timed, bool silent) {
   p.messages.line1 = line1;
   p.messages.line2 = line2;
   p.messages.timed = timed;

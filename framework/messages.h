@@ -13,8 +13,8 @@ struct MessageArea {
   bool timed = false;
   bool silent = false;
   bool row24_busy = false, row25_busy = false;
-  double shown_at = 0;       // monotonic time of the last message
-  double shown_at_tod = 0;   // time of day of the last message (midnight rule)
+  double shown_at = 0;      // monotonic time of the last message
+  double shown_at_tod = 0;  // time of day of the last message (midnight rule)
 };
 
 // The message routine: shows line1 and line2 with the 4-second rule, beeps
@@ -22,8 +22,8 @@ struct MessageArea {
 // then empties the texts and switches (and the field editor's form keys).
 void show_message(Program& p);
 // Convenience: sets the texts and switches, then shows them.
-void show_message(Program& p, const std::string& line1, const std::string& line2,
-                  bool timed = false, bool silent = false);
+void show_message(Program& p, const std::string& line1, const std::string& line2, bool timed = false,
+                  bool silent = false);
 // The 4-second rule: when row 24 (if `row24`) or row 25 (if `row25`) shows a
 // message, waits until that message has stood 4 seconds on the monotonic
 // clock; no wait when the time of day has passed midnight since it was

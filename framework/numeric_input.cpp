@@ -31,9 +31,9 @@ std::string format_numeric(double value, int width, int decimals, bool sign_befo
 }
 
 std::string numeric_hint(int width, int decimals) {
-  std::string nines = decimals > 0
-      ? std::string(std::max(0, width - decimals - 2), '9') + "." + std::string(decimals, '9')
-      : std::string(std::max(0, width - 1), '9');
+  std::string nines =
+      decimals > 0 ? std::string(std::max(0, width - decimals - 2), '9') + "." + std::string(decimals, '9')
+                   : std::string(std::max(0, width - 1), '9');
   return "Input should be (-)" + nines;
 }
 

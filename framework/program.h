@@ -26,8 +26,9 @@ namespace framework {
 
 struct Program {
   explicit Program(platform::Machine& m)
-      : machine(m), screen(m.video), tkam3(m.engine), keyed(m.engine),
-        reader(m, screen, [this] { close_all_files(); }) {}
+      : machine(m), screen(m.video), tkam3(m.engine), keyed(m.engine), reader(m, screen, [this] {
+          close_all_files();
+        }) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

@@ -103,7 +103,7 @@ void Screen::BOXLINE(int top, int left, int bottom, int right, int attr, int sty
 
   if (top == bottom) {
     for (int col = left; col <= right; ++col) {
-      DrawnPart part = col == right ? DrawnPart::LineEnd
+      DrawnPart part = col == right  ? DrawnPart::LineEnd
                        : col == left ? DrawnPart::LineStart
                                      : DrawnPart::Whole;
       put_box(top, col, horizontal, part, attr);

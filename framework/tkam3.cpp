@@ -15,8 +15,7 @@ std::string field_of(const std::string& text) {
 
 }  // namespace
 
-void Tkam3::KEYOPEN(const std::string& file, int& channel, int& duplicates, int& key_length,
-                    int& status) {
+void Tkam3::KEYOPEN(const std::string& file, int& channel, int& duplicates, int& key_length, int& status) {
   request_.filename = file;
   request_.channel = static_cast<std::int16_t>(channel);
   request_.function = platform::kFnOpen;
@@ -38,8 +37,8 @@ void Tkam3::KEYCLOSEALL() {
   engine_.call(request_);
 }
 
-void Tkam3::search(int function, int channel, const std::string& key, int record,
-                   std::string& key_found, int& record_found, int& status) {
+void Tkam3::search(int function, int channel, const std::string& key, int record, std::string& key_found,
+                   int& record_found, int& status) {
   request_.channel = static_cast<std::int16_t>(channel);
   request_.function = static_cast<std::int16_t>(function);
   request_.key_in = field_of(key);
@@ -58,13 +57,13 @@ void Tkam3::KEYFIND(int channel, const std::string& key, int record, std::string
 }
 
 void Tkam3::KEYNEXT(int channel, std::string& key_found, int& record_found, int& status) {
-  search(platform::kFnFindNext, channel, request_.key_in, request_.record_in, key_found,
-         record_found, status);
+  search(platform::kFnFindNext, channel, request_.key_in, request_.record_in, key_found, record_found,
+         status);
 }
 
 void Tkam3::KEYPREV(int channel, std::string& key_found, int& record_found, int& status) {
-  search(platform::kFnFindPrevious, channel, request_.key_in, request_.record_in, key_found,
-         record_found, status);
+  search(platform::kFnFindPrevious, channel, request_.key_in, request_.record_in, key_found, record_found,
+         status);
 }
 
 void Tkam3::KEYAFTER(int channel, const std::string& key, int record, std::string& key_found,

@@ -15,20 +15,20 @@ class Tkam3 {
 
   void KEYOPEN(const std::string& file, int& channel, int& duplicates, int& key_length, int& status);
   void KEYCLOSE(int channel);
-  void KEYFIND(int channel, const std::string& key, int record, std::string& key_found,
-               int& record_found, int& status);
+  void KEYFIND(int channel, const std::string& key, int record, std::string& key_found, int& record_found,
+               int& status);
   void KEYNEXT(int channel, std::string& key_found, int& record_found, int& status);
   void KEYPREV(int channel, std::string& key_found, int& record_found, int& status);
-  void KEYAFTER(int channel, const std::string& key, int record, std::string& key_found,
-                int& record_found, int& status);
-  void KEYBEFORE(int channel, const std::string& key, int record, std::string& key_found,
-                 int& record_found, int& status);
+  void KEYAFTER(int channel, const std::string& key, int record, std::string& key_found, int& record_found,
+                int& status);
+  void KEYBEFORE(int channel, const std::string& key, int record, std::string& key_found, int& record_found,
+                 int& status);
   void KEYCLOSEALL();
 
  private:
   // Sends one search (function 5, 6, 7, 12 or 14) and writes the outputs back.
-  void search(int function, int channel, const std::string& key, int record,
-              std::string& key_found, int& record_found, int& status);
+  void search(int function, int channel, const std::string& key, int record, std::string& key_found,
+              int& record_found, int& status);
 
   platform::KeyedEngine& engine_;
   platform::EngineRequest request_;

@@ -89,14 +89,18 @@ BatchFile read_batch_file(std::string_view file_name, Dialect dialect) {
 
 std::string batch_fault_message(const BatchFile& f) {
   switch (f.fault) {
-    case BatchFault::None: return "";
-    case BatchFault::Unreadable: return "Batch mode file cannot be read";
+    case BatchFault::None:
+      return "";
+    case BatchFault::Unreadable:
+      return "Batch mode file cannot be read";
     case BatchFault::BadLine:
       return "Batch mode file line " + std::to_string(f.fault_line) + " does not hold all module items";
     case BatchFault::BadName:
       return "Batch mode file line " + std::to_string(f.fault_line) + " names no valid module";
-    case BatchFault::NoModule: return "Batch mode file holds no module line";
-    case BatchFault::ModuleTwice: return "Batch mode file names module " + f.fault_name + " twice";
+    case BatchFault::NoModule:
+      return "Batch mode file holds no module line";
+    case BatchFault::ModuleTwice:
+      return "Batch mode file names module " + f.fault_name + " twice";
     case BatchFault::TooManyModules:
       return "Batch mode file holds more than " + std::to_string(kMaxPrefixedModules) + " modules";
   }
@@ -106,8 +110,8 @@ std::string batch_fault_message(const BatchFile& f) {
 std::string encode_batch_file(const std::vector<BatchModule>& modules) {
   std::string out = in_quotes(kBatchVersionMarker) + "\r\n";
   for (const BatchModule& m : modules) {
-    out += in_quotes(m.name) + ',' + in_quotes(m.item2) + ',' + in_quotes(m.item3) + ',' + in_quotes(m.overlay_kind) + ',' +
-           in_quotes(m.process) + "\r\n";
+    out += in_quotes(m.name) + ',' + in_quotes(m.item2) + ',' + in_quotes(m.item3) + ',' +
+           in_quotes(m.overlay_kind) + ',' + in_quotes(m.process) + "\r\n";
   }
   return out;
 }
@@ -137,8 +141,8 @@ ProgressRead read_batch_progress() {
 }
 
 bool write_batch_progress(const BatchProgress& progress, int* error) {
-  return platform::write_whole_file(kProgressFile, in_quotes(progress.batch) + ',' + in_quotes(progress.last_module) + "\r\n",
-                                    error);
+  return platform::write_whole_file(
+      kProgressFile, in_quotes(progress.batch) + ',' + in_quotes(progress.last_module) + "\r\n", error);
 }
 
 void delete_batch_progress() { platform::delete_file(kProgressFile); }

@@ -21,11 +21,11 @@ inline constexpr int kMaxPrefixedModules = 26;
 
 // One module line.
 struct BatchModule {
-  std::string name;          // item 1: the program, 1-8 of A-Z and 0-9
-  std::string item2;         // items 2 and 3: carried along unchanged
+  std::string name;   // item 1: the program, 1-8 of A-Z and 0-9
+  std::string item2;  // items 2 and 3: carried along unchanged
   std::string item3;
-  std::string overlay_kind;  // item 4: "E" = an overlay file of its own
-  std::string process = "Y"; // item 5 (version 2.0): "N" = skip; "Y" for version 1
+  std::string overlay_kind;   // item 4: "E" = an overlay file of its own
+  std::string process = "Y";  // item 5 (version 2.0): "N" = skip; "Y" for version 1
 
   bool own_overlay_file() const { return overlay_kind == "E"; }
   bool operator==(const BatchModule&) const = default;
@@ -46,8 +46,8 @@ struct BatchFile {
   int version = 1;                   // 1 or 2 (2.0)
   std::vector<BatchModule> modules;  // in file order; position = batch index - 1
   BatchFault fault = BatchFault::None;
-  int fault_line = 0;                // line number (from 1) of a BadLine or BadName
-  std::string fault_name;            // the module of a ModuleTwice or BadName
+  int fault_line = 0;      // line number (from 1) of a BadLine or BadName
+  std::string fault_name;  // the module of a ModuleTwice or BadName
 
   // Every line was read and accepted.
   bool complete() const { return fault == BatchFault::None; }

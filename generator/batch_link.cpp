@@ -71,8 +71,8 @@ std::string link_file_name(std::string_view definition_directory, std::string_vi
   return std::string(definition_directory) + std::string(batch) + ".LNK";
 }
 
-std::string link_command_text(std::string_view dir, std::string_view batch, const std::vector<BatchModule>& modules,
-                              const Options& options) {
+std::string link_command_text(std::string_view dir, std::string_view batch,
+                              const std::vector<BatchModule>& modules, const Options& options) {
   const std::string d(dir);
   std::string text = "batch\r\nuppercase\r\n";
   text += "file " + d + modules.front().name;
@@ -83,10 +83,8 @@ std::string link_command_text(std::string_view dir, std::string_view batch, cons
   text += "beginarea\r\n";
   for (std::size_t i = 1; i < modules.size(); ++i) {
     const BatchModule& m = modules[i];
-    if (m.own_overlay_file())
-      text += "section into " + d + m.name + ".OVL file " + d + m.name + "\r\n";
-    else
-      text += "section file " + d + m.name + "\r\n";
+    if (m.own_overlay_file()) text += "section into " + d + m.name + ".OVL file " + d + m.name + "\r\n";
+    else text += "section file " + d + m.name + "\r\n";
   }
   text += "endarea\r\n";
   return text;
@@ -112,8 +110,9 @@ void link_batch(framework::Program& p, const Generation& g) {
   const std::string dir = p.config.definition_directory;
   const std::string& batch = g.run.name;
 
-  const BatchFile file = definitions::valid_name(batch) ? read_batch_file(batch_file_name(dir, batch), g.dialect)
-                                                        : fault_only(BatchFault::Unreadable);
+  const BatchFile file = definitions::valid_name(batch)
+                             ? read_batch_file(batch_file_name(dir, batch), g.dialect)
+                             : fault_only(BatchFault::Unreadable);
   // Nothing of a batch without a valid module list can be linked.
   if (std::string refusal = link_refusal("", batch, file); !refusal.empty()) return refuse(p, refusal);
 

@@ -48,7 +48,8 @@ std::string kestrun_line(std::string_view definition_directory, std::string_view
 // file, no module line, a batch name that is no valid name, or a definition
 // directory text holding a blank (the command line could not carry it as
 // one argument). Empty when the batch can be linked.
-std::string link_refusal(std::string_view definition_directory, std::string_view batch, const BatchFile& file);
+std::string link_refusal(std::string_view definition_directory, std::string_view batch,
+                         const BatchFile& file);
 
 // The batch link step for the batch `g` runs. Closes every file and deletes
 // "bmf.$$$"; a batch mode file that cannot be linked (link_refusal) is

@@ -83,8 +83,9 @@ std::optional<std::int64_t> stamp_seconds(const std::string& file);
 // The candidate files of the date-stamp rule for a program, in the order
 // they are examined: .PD, .P1-.P19, the system's .SY, .SD/.FD/.VP of each
 // database file, .RD/.RL/.RV of the report, the system's .SLB.
-std::vector<std::string> candidate_files(const std::string& dir, const std::string& program, const std::string& system,
-                                         const std::vector<std::string>& databases, const std::string& report);
+std::vector<std::string> candidate_files(const std::string& dir, const std::string& program,
+                                         const std::string& system, const std::vector<std::string>& databases,
+                                         const std::string& report);
 
 // The lines a generation fault text is written in: at most 79 characters,
 // every continuation line beginning with two blanks.

@@ -60,7 +60,8 @@ void show_file(Program& p, const std::string& dir, const std::string& name) {
   ListCursor c{kWindowRows, kPageBack, kPageForward};
   for (;;) {
     draw_window(p, c, count, [&](int row, int i) {
-      framework::display_field(p, row, kTextCol, framework::kFieldText, static_cast<int>(kShownLineWidth), lines[i]);
+      framework::display_field(p, row, kTextCol, framework::kFieldText, static_cast<int>(kShownLineWidth),
+                               lines[i]);
     });
     write_list_prompts(p, "Move cursor by using " + kArrows + " Home End Pgup Pgdn.",
                        "Use " + kReturnKey + " or ESC to return to main screen");
@@ -75,7 +76,8 @@ void show_file(Program& p, const std::string& dir, const std::string& name) {
 
 std::vector<ErrorFile> list_error_files(const std::string& dir) {
   std::vector<ErrorFile> files;
-  for (const auto& [pattern, kind] : {std::pair{"*.GEN", kGenerationErrorFile}, {"*.ERR", kCompilationErrorFile}}) {
+  for (const auto& [pattern, kind] :
+       {std::pair{"*.GEN", kGenerationErrorFile}, {"*.ERR", kCompilationErrorFile}}) {
     for (const std::string& name : platform::find_files(dir + pattern)) {
       if (static_cast<int>(files.size()) == kMaxErrorFiles) return files;
       files.push_back({name, kind});
@@ -106,17 +108,21 @@ void review_error_files(Program& p) {
       const int count = static_cast<int>(files.size());
       draw_window(p, c, count, [&](int row, int i) {
         framework::display_field(p, row, kNameCol, framework::kFieldText, kNameWidth, files[i].name);
-        framework::display_field(p, row, kKindCol, framework::kFieldText, kKindWidth, std::string(files[i].kind));
+        framework::display_field(p, row, kKindCol, framework::kFieldText, kKindWidth,
+                                 std::string(files[i].kind));
       });
       write_list_prompts(p,
-                         "Move cursor by using " + kArrows + " Home End Pgup Pgdn. Use " + std::string("\x1a") +
-                             " to examine file.",
+                         "Move cursor by using " + kArrows + " Home End Pgup Pgdn. Use " +
+                             std::string("\x1a") + " to examine file.",
                          "DEL to delete file   " + kReturnKey + " or ESC to return to main screen");
       const ListKey k = list_key(p.keys, read_key(p, c));
       switch (k) {
         case ListKey::Leave:
-        case ListKey::Enter: return;
-        case ListKey::Refused: p.machine.sound.beep(); break;
+        case ListKey::Enter:
+          return;
+        case ListKey::Refused:
+          p.machine.sound.beep();
+          break;
         case ListKey::Right:
           show_file(p, dir, files[c.current() - 1].name);
           rebuild = true;
@@ -132,7 +138,9 @@ void review_error_files(Program& p) {
           c.settle(static_cast<int>(files.size()));
           break;
         }
-        default: c.move(k, count); break;
+        default:
+          c.move(k, count);
+          break;
       }
     }
   }

@@ -129,7 +129,8 @@ RootTables collect_root_tables(framework::Program& p, const std::string& dir,
   for (const std::string& module : modules) {
     if (!open_module(p, dir, module)) continue;
     for (const Reference& r : file_references(p)) {
-      auto it = std::find_if(t.files.begin(), t.files.end(), [&](const RootFile& f) { return f.name == r.name; });
+      auto it =
+          std::find_if(t.files.begin(), t.files.end(), [&](const RootFile& f) { return f.name == r.name; });
       if (it == t.files.end()) {
         RootFile f;
         f.name = r.name;

@@ -30,9 +30,9 @@ struct RootIndex {
 };
 
 struct RootFile {
-  std::string name;                        // up to 10
+  std::string name;                                // up to 10
   std::string attribute1, attribute2, attribute3;  // one character each
-  int index_use = 0;                       // 0 = no index use record seen
+  int index_use = 0;                               // 0 = no index use record seen
   std::array<RootIndex, kIndexesPerFile> indexes;
 };
 

@@ -28,7 +28,8 @@ bool LineEmitter::emit(std::string_view text) {
   }
   // Only the procedure statement itself is renamed, never a text that
   // happens to hold the word.
-  if (!prefix_.empty() && line.starts_with(kProcedureStatement)) line.insert(kProcedureStatement.size(), prefix_);
+  if (!prefix_.empty() && line.starts_with(kProcedureStatement))
+    line.insert(kProcedureStatement.size(), prefix_);
 
   line.insert(0, static_cast<std::size_t>(indent_), ' ');
   if (line.empty()) line = " ";  // no line of the source is empty

@@ -87,13 +87,26 @@ struct ListCursor {
   // with nothing moved, for any other key.
   bool move(ListKey k, int count) {
     switch (k) {
-      case ListKey::Up: up(count); return true;
-      case ListKey::Down: down(count); return true;
-      case ListKey::Home: home(count); return true;
-      case ListKey::End: end(count); return true;
-      case ListKey::PageUp: page_up(count); return true;
-      case ListKey::PageDown: page_down(count); return true;
-      default: return false;
+      case ListKey::Up:
+        up(count);
+        return true;
+      case ListKey::Down:
+        down(count);
+        return true;
+      case ListKey::Home:
+        home(count);
+        return true;
+      case ListKey::End:
+        end(count);
+        return true;
+      case ListKey::PageUp:
+        page_up(count);
+        return true;
+      case ListKey::PageDown:
+        page_down(count);
+        return true;
+      default:
+        return false;
     }
   }
 

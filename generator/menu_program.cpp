@@ -29,11 +29,11 @@ constexpr std::size_t kMenuNameWidth = 10;
 constexpr int kRecord = 1;  // menu entries live in their keys
 
 // Offsets (from 0) inside the menu entries.
-constexpr std::size_t kTitleAt = 11, kTitleWidth = 50;                       // "D"
-constexpr std::size_t kGroupWidth = 11;                                      // name + sequence
+constexpr std::size_t kTitleAt = 11, kTitleWidth = 50;  // "D"
+constexpr std::size_t kGroupWidth = 11;                 // name + sequence
 constexpr std::size_t kActionAt = 12, kActionWidth = 10, kItemTextAt = 24,
-                      kItemTextWidth = 50;                                   // "E"
-constexpr std::size_t kMessageAt = 12, kMessageWidth = 70;                   // "F"
+                      kItemTextWidth = 50;                  // "E"
+constexpr std::size_t kMessageAt = 12, kMessageWidth = 70;  // "F"
 
 // Line numbers of the generated source.
 constexpr int kSetUpLineC = 64, kSetUpLineF = 80;
@@ -80,7 +80,8 @@ void read_items(Program& p, const std::string& name, MenuDefinition& menu, std::
       return;
     }
     const std::string item_key = p.keyed.key;
-    MenuItem item{get_text(item_key, kActionAt, kActionWidth), get_text(item_key, kItemTextAt, kItemTextWidth), {}};
+    MenuItem item{
+        get_text(item_key, kActionAt, kActionWidth), get_text(item_key, kItemTextAt, kItemTextWidth), {}};
     table.push_back(item);
     // From the sixth item on the menu has two columns of 30 characters.
     if (table.size() == static_cast<std::size_t>(kTwoColumnItems))
@@ -127,15 +128,18 @@ std::vector<std::string> menu_faults(const MenuDefinition& menu) {
   if (menu.items.empty()) faults.push_back(name + " has no items; no procedure is generated for it");
   const std::string title = title_of(menu);
   const bool variable = title.starts_with(kVariableTitle);
-  if (auto why = text_fault(title, variable ? 0 : kQuote)) faults.push_back(name + ": the title holds " + std::string(*why));
+  if (auto why = text_fault(title, variable ? 0 : kQuote))
+    faults.push_back(name + ": the title holds " + std::string(*why));
   for (std::size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
     const std::string which = name + " item " + std::to_string(i + 1);
     // MENU0-MENU9 and RETURN are names of the family too.
     if (!definitions::valid_name(item.action))
       faults.push_back(which + ": the action \"" + item.action + "\" is not a program, a menu or RETURN");
-    if (auto why = text_fault(item.text, kQuote)) faults.push_back(which + ": the item text holds " + std::string(*why));
-    if (auto why = text_fault(item.message, kQuote)) faults.push_back(which + ": the message holds " + std::string(*why));
+    if (auto why = text_fault(item.text, kQuote))
+      faults.push_back(which + ": the item text holds " + std::string(*why));
+    if (auto why = text_fault(item.message, kQuote))
+      faults.push_back(which + ": the message holds " + std::string(*why));
   }
   return faults;
 }
@@ -160,8 +164,8 @@ std::string title_line(const std::string& title) {
 void emit_prompt(LineEmitter& e, const MenuLayout& layout, int i, const MenuItem& item) {
   const std::string w = number(layout.width);
   if (!item.message.empty()) e.emit("menu_msg = CENTRE(\"" + item.message + "\", 79)");
-  std::string line = "@ " + number(layout.row_of(i)) + "," + number(layout.col_of(i)) + " PROMPT LEFT(\"" + item.text +
-                     "\" + SPACE(" + w + "), " + w + ")";
+  std::string line = "@ " + number(layout.row_of(i)) + "," + number(layout.col_of(i)) + " PROMPT LEFT(\"" +
+                     item.text + "\" + SPACE(" + w + "), " + w + ")";
   if (!item.message.empty()) line += " MESSAGE menu_msg";
   e.emit(line);
 }
@@ -170,22 +174,25 @@ void emit_boxes(LineEmitter& e, const MenuLayout& layout, const KeywordSet& kw) 
   const std::string colour = std::string(kw[static_cast<int>(Keyword::ColourWrapperOpen)]) + "c_screen" +
                              std::string(kw[static_cast<int>(Keyword::ColourWrapperClose)]);
   const int top = layout.first_row - 1, bottom = layout.last_left_row() + 1;
-  const int right = layout.columns == 1 ? layout.prompt_col + layout.width + 1
-                                        : layout.prompt_col + 2 * layout.width + 5;
+  const int right =
+      layout.columns == 1 ? layout.prompt_col + layout.width + 1 : layout.prompt_col + 2 * layout.width + 5;
   e.emit("DO dbox WITH " + number(top) + "," + number(layout.prompt_col - 2) + "," + number(bottom) + "," +
          number(right) + ", double_box, " + colour);
   if (layout.columns == 2)
-    e.emit("DO dbox WITH " + number(top) + "," + number(MenuLayout::kDividerCol) + "," + number(bottom) + "," +
-           number(MenuLayout::kDividerCol) + ", double_box, " + colour);
+    e.emit("DO dbox WITH " + number(top) + "," + number(MenuLayout::kDividerCol) + "," + number(bottom) +
+           "," + number(MenuLayout::kDividerCol) + ", double_box, " + colour);
 }
 
 void emit_case(LineEmitter& e, const std::string& digit, int i, const MenuItem& item) {
   emit_at(e, 4, "CASE menu_no_" + digit + " = " + number(i));
-  emit_at(e, 6, item.action == kReturnAction ? std::string("next_prog = ''") : "next_prog = \"" + item.action + "\"");
+  emit_at(
+      e, 6,
+      item.action == kReturnAction ? std::string("next_prog = ''") : "next_prog = \"" + item.action + "\"");
 }
 
 // One procedure for a menu whose texts have been checked.
-void emit_procedure(LineEmitter& e, const MenuDefinition& menu, const KeywordSet& kw, const std::string& system_text) {
+void emit_procedure(LineEmitter& e, const MenuDefinition& menu, const KeywordSet& kw,
+                    const std::string& system_text) {
   const std::string N = number(menu.number);
   int width = 0;
   for (const MenuItem& item : menu.items) width = std::max(width, static_cast<int>(item.text.size()));
@@ -201,7 +208,8 @@ void emit_procedure(LineEmitter& e, const MenuDefinition& menu, const KeywordSet
   e.emit("CLEAR");
   e.emit("@ 0,2 SAY std_text[73]");
   e.emit("SET COLOR TO &c_inverse");
-  e.emit("@ 0," + number((78 - static_cast<int>(system_text.size())) / 2 - 1) + " SAY ' " + system_text + " '");
+  e.emit("@ 0," + number((78 - static_cast<int>(system_text.size())) / 2 - 1) + " SAY ' " + system_text +
+         " '");
   e.emit("SET COLOR TO &c_screen");
   e.emit("@ 1,0 SAY DATE()");
   e.emit("SET COLOR TO &c_uline");
@@ -315,7 +323,8 @@ MenuResult write_menu_procedures(Program& p, const MenuGeneration& in) {
   const std::string system_text =
       framework::upper_case(std::string_view(in.system_description).substr(0, kSystemTextWidth));
   if (auto why = text_fault(system_text, kSingleQuote)) {
-    fault(result, in, "The system description holds " + std::string(*why) + "; no menu procedure is generated");
+    fault(result, in,
+          "The system description holds " + std::string(*why) + "; no menu procedure is generated");
   } else {
     for (int m = 0; m < kMenuCount && !e.aborted(); ++m) {
       MenuDefinition menu;

@@ -52,13 +52,13 @@ struct MenuDefinition {
 // Where the prompts of a menu stand. Rows and columns count from 0, as in
 // the generated @ statements.
 struct MenuLayout {
-  int items = 0;          // n
-  int columns = 1;        // 1 or 2
+  int items = 0;    // n
+  int columns = 1;  // 1 or 2
   int row_step = 2;
-  int first_row = 0;      // t
-  int prompt_col = 0;     // c, of the single or left column
-  int width = 0;          // w, the longest item text
-  int left_items = 0;     // L: items 1..L in the left (or only) column
+  int first_row = 0;   // t
+  int prompt_col = 0;  // c, of the single or left column
+  int width = 0;       // w, the longest item text
+  int left_items = 0;  // L: items 1..L in the left (or only) column
   static constexpr int kRightCol = 41;
   static constexpr int kDividerCol = 39;
 
@@ -89,9 +89,9 @@ struct MenuGeneration {
 };
 
 struct MenuResult {
-  long code_size = 0;         // characters counted, handed on with the program
-  int procedures = 0;         // menu procedures written
-  std::string text;           // the generated lines, CR LF after each
+  long code_size = 0;  // characters counted, handed on with the program
+  int procedures = 0;  // menu procedures written
+  std::string text;    // the generated lines, CR LF after each
   // The abort key was pressed: nothing was written to the source file; the
   // caller removes the incomplete source and leaves for the main menu.
   bool aborted = false;

@@ -46,7 +46,7 @@ class Selection {
   const std::string& batch_;
   std::string file_name_;
   std::vector<BatchModule> modules_;
-  std::string fault_;       // why the file was not read to its end; empty when it was
+  std::string fault_;             // why the file was not read to its end; empty when it was
   std::string first_flag_ = "Y";  // the first module's flag as the file holds it
   ListCursor cursor_{kWindowRows, kPageBack, kPageForward};
 };
@@ -82,7 +82,8 @@ void Selection::draw_window() {
 }
 
 void Selection::prompt() {
-  write_list_prompts(p_, std::string("Move cursor by using ") + "\x18" + " " + "\x19" + " Home End Pgup Pgdn.",
+  write_list_prompts(p_,
+                     std::string("Move cursor by using ") + "\x18" + " " + "\x19" + " Home End Pgup Pgdn.",
                      std::string("Use ") + "\x1a" + " to alter process flag setting,   " + "\x1b" + "\xd9" +
                          " or ESC to end manual selection");
 }
@@ -122,9 +123,13 @@ std::string Selection::run() {
     prompt();
     const ListKey k = list_key(p_.keys, read_key());
     switch (k) {
-      case ListKey::Enter: return rewrite();
-      case ListKey::Leave: return restore_and_return(first_flag_);
-      case ListKey::Refused: p_.machine.sound.beep(); break;
+      case ListKey::Enter:
+        return rewrite();
+      case ListKey::Leave:
+        return restore_and_return(first_flag_);
+      case ListKey::Refused:
+        p_.machine.sound.beep();
+        break;
       case ListKey::Right:
         if (count > 0) {
           std::string& flag = modules_[cursor_.current() - 1].process;
@@ -133,7 +138,9 @@ std::string Selection::run() {
           cursor_.down(count);
         }
         break;
-      default: cursor_.move(k, count); break;
+      default:
+        cursor_.move(k, count);
+        break;
     }
   }
 }

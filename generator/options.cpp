@@ -11,10 +11,10 @@ namespace generator {
 
 namespace {
 
-constexpr KeywordSet kClipperKeywords = {"DIM", "DECLARE", "[", "]", "PARAMETERS",
+constexpr KeywordSet kClipperKeywords = {"DIM", "DECLARE",  "[", "]",  "PARAMETERS",
                                          "ntx", "SCN_CLR(", ")", "IF", "LASTREC()"};
-constexpr KeywordSet kFoxKeywords = {"DIM", "DIMENSION", "(", ")", "PARAMETER",
-                                     "idx", "", "", "IIF", "RECCOUNT()"};
+constexpr KeywordSet kFoxKeywords = {"DIM", "DIMENSION", "(", ")",   "PARAMETER",
+                                     "idx", "",          "",  "IIF", "RECCOUNT()"};
 
 bool one_of(std::string_view value, std::initializer_list<std::string_view> answers) {
   return std::find(answers.begin(), answers.end(), value) != answers.end();

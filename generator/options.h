@@ -60,7 +60,7 @@ struct Options {
   std::string all_modules = "Y";  // Y, S, N
   std::string link = "Y";         // Y, N
   std::string linker = std::string(kPlink86);
-  std::string switches;           // free text
+  std::string switches;  // free text
   std::string libraries = std::string(kDefaultLibraries);
   std::string objects = std::string(kDefaultObjects);
 

@@ -14,9 +14,18 @@ namespace painter {
 
 // SCREEN.KYS items the painter uses by number.
 enum PainterItem : int {
-  kSectionTag = 1, kLoopMarker = 2, kFieldStart = 3, kFieldContinue = 4, kDecimalPoint = 5,
-  kPrintDash = 6, kFieldChars = 44, kDatePlaceholder = 53, kTimePlaceholder = 54,
-  kPagePlaceholder = 55, kInsideFieldChars = 95, kCursorMark = 98,
+  kSectionTag = 1,
+  kLoopMarker = 2,
+  kFieldStart = 3,
+  kFieldContinue = 4,
+  kDecimalPoint = 5,
+  kPrintDash = 6,
+  kFieldChars = 44,
+  kDatePlaceholder = 53,
+  kTimePlaceholder = 54,
+  kPagePlaceholder = 55,
+  kInsideFieldChars = 95,
+  kCursorMark = 98,
 };
 
 struct Editor {
@@ -24,25 +33,25 @@ struct Editor {
 
   framework::Program& p;
   Report& report;
-  int line = 2, column = 1;  // cursor, 1-based
-  int top = 1, bottom = 23;  // viewport lines
-  int pane = 1;              // 1-based index into panes
+  int line = 2, column = 1;                // cursor, 1-based
+  int top = 1, bottom = 23;                // viewport lines
+  int pane = 1;                            // 1-based index into panes
   std::vector<std::pair<int, int>> panes;  // first and last column of each pane
-  bool existed = false;      // the report existed (or was saved with S) during this edit
-  bool done = false;         // save-and-exit or quit ended the edit
-  bool restart = false;      // save-and-continue: the editor starts again on the saved report
+  bool existed = false;                    // the report existed (or was saved with S) during this edit
+  bool done = false;                       // save-and-exit or quit ended the edit
+  bool restart = false;                    // save-and-continue: the editor starts again on the saved report
 
   // The pane table for the report's width.
   void rebuild_panes();
   // Character classes of SCREEN.KYS.
-  bool is_field_char(char c) const;   // item 44
-  bool is_inside_field(char c) const; // item 95
-  char field_start() const;           // item 3
+  bool is_field_char(char c) const;    // item 44
+  bool is_inside_field(char c) const;  // item 95
+  char field_start() const;            // item 3
   // Screen output.
-  void repaint();                  // the whole viewport and the status lines
-  void repaint_line(int line);     // one layout line, when visible
+  void repaint();                                  // the whole viewport and the status lines
+  void repaint_line(int line);                     // one layout line, when visible
   void repaint_rows(int first_row, int last_row);  // screen rows back to their layout lines
-  void show_status();              // rows 24 and 25
+  void show_status();                              // rows 24 and 25
   // Cursor to line 2 column 1, top line 1, pane 1 (after print, width change).
   void home();
 };

@@ -144,24 +144,43 @@ void Dialog::place() {
 
 Step Dialog::step(Step s) {
   switch (s) {
-    case Step::Name: return name_prompt();
-    case Step::Description: return description();
-    case Step::Type: return type();
-    case Step::Width: return width();
-    case Step::Decimals: return decimals();
-    case Step::Fit: return fit();
-    case Step::Depth: return depth();
-    case Step::RightJustify: return right_justify();
-    case Step::Fill: return fill();
-    case Step::Array: return array();
-    case Step::Elements: return elements();
-    case Step::AddToSystem: return add_to_system();
-    case Step::Element: return element();
-    case Step::IndexName: return index_name();
-    case Step::TotalElementOfReportTotal: return report_total_element();
-    case Step::Total: return total();
-    case Step::TotalElement: return total_element();
-    case Step::Place: case Step::Abandon: break;
+    case Step::Name:
+      return name_prompt();
+    case Step::Description:
+      return description();
+    case Step::Type:
+      return type();
+    case Step::Width:
+      return width();
+    case Step::Decimals:
+      return decimals();
+    case Step::Fit:
+      return fit();
+    case Step::Depth:
+      return depth();
+    case Step::RightJustify:
+      return right_justify();
+    case Step::Fill:
+      return fill();
+    case Step::Array:
+      return array();
+    case Step::Elements:
+      return elements();
+    case Step::AddToSystem:
+      return add_to_system();
+    case Step::Element:
+      return element();
+    case Step::IndexName:
+      return index_name();
+    case Step::TotalElementOfReportTotal:
+      return report_total_element();
+    case Step::Total:
+      return total();
+    case Step::TotalElement:
+      return total_element();
+    case Step::Place:
+    case Step::Abandon:
+      break;
   }
   return s;
 }

@@ -66,9 +66,7 @@ void Dialog::show_decimals() {
   if (f_.type == "NU" || f_.type == "MO") show_at(20, 37, kFieldNumber, 3, std::to_string(f_.decimals));
 }
 
-int Dialog::element_width() const {
-  return report_total_ ? 3 : element_digits(f_.name, f_.type) + 1;
-}
+int Dialog::element_width() const { return report_total_ ? 3 : element_digits(f_.name, f_.type) + 1; }
 
 // The element number, or the number of elements of an array new to the system.
 void Dialog::show_element() {

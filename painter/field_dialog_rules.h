@@ -51,17 +51,20 @@ inline constexpr const char* kTotalDescriptionDefault = "Total Description";
 inline constexpr const char* kReportTotalElement = "Enter element no. 1 to 40";
 inline constexpr const char* kReportTotalRange = "Element for Total array must be in the range 1 to 40";
 inline constexpr const char* kReservedWord = "Field name entered is a reserved word";
-inline constexpr const char* kArrayNameClash = "Field name entered will clash with a field defined as an array";
+inline constexpr const char* kArrayNameClash =
+    "Field name entered will clash with a field defined as an array";
 inline constexpr const char* kNotDefined = "Field not defined. To enter details use (C)ontinue";
 inline constexpr const char* kNewFieldQuestion = "Continue, Next field, List fields or Re-enter";
 inline constexpr const char* kFoundFieldQuestion = "Continue, Next field or Re-enter";
 inline constexpr const char* kWidthExceedsLine = "Field width will exceed current line";
 inline constexpr const char* kFieldOverwrite = "Field will overwrite existing information";
 inline constexpr const char* kNoMemoFields = "Sorry, Unable to handle memo fields on screens";
-inline constexpr const char* kTypeHelp1 = "AN - Alphanumeric   NA - 0 to 9 alpha   AO - Alpha   CA - Capitals & 0-9";
+inline constexpr const char* kTypeHelp1 =
+    "AN - Alphanumeric   NA - 0 to 9 alpha   AO - Alpha   CA - Capitals & 0-9";
 inline constexpr const char* kTypeHelp2 = "NU - Numeric   DA-Date   LG-Logic   MO - Memo";
 inline constexpr const char* kUnknownType = "Unknown Type Code";
-inline constexpr const char* kNumericWidth = "Enter width 1-16, include decimal point and decimals, 999.99 is width 6";
+inline constexpr const char* kNumericWidth =
+    "Enter width 1-16, include decimal point and decimals, 999.99 is width 6";
 inline constexpr const char* kNumericWidthRange = "Range is 1-16";
 inline constexpr const char* kCharactersPrefix = "Enter no. of characters 1-";
 inline constexpr const char* kWidthRangePrefix = "Range is 1-";
@@ -75,15 +78,18 @@ inline constexpr const char* kYesOrNo = "Reply must be Yes or No";
 inline constexpr const char* kFillCharacter = "Enter any valid alphanumeric character";
 inline constexpr const char* kDataRequired = "Data entry required";
 inline constexpr const char* kArray = "If the field is to be an array, enter Y otherwise enter N";
-inline constexpr const char* kArrayClash = "Field cannot be used as an array as it might clash with another field";
+inline constexpr const char* kArrayClash =
+    "Field cannot be used as an array as it might clash with another field";
 inline constexpr const char* kElementsPrefix = "Enter maxmimum number of elements, 1 to ";
 inline constexpr const char* kElementRangePrefix = "Range is 1 to ";
 inline constexpr const char* kElementPrefix = "Enter element no. 1 to ";
 inline constexpr const char* kElementSuffix = " or 0 to use a field name";
 inline constexpr const char* kIndexName = "Enter field name";
 inline constexpr const char* kDefinedArray = "Defined array is only";
-inline constexpr const char* kAddedToSystem = "Field details added to system definition. Field now available for use";
-inline constexpr const char* kTotalled = "If this field is to be totalled during the report enter Y, otherwise enter N";
+inline constexpr const char* kAddedToSystem =
+    "Field details added to system definition. Field now available for use";
+inline constexpr const char* kTotalled =
+    "If this field is to be totalled during the report enter Y, otherwise enter N";
 inline constexpr const char* kTotalElement = "An array of upto 40 elements is available for totalling";
 inline constexpr const char* kTotalRange = "Valid range is 1 to 40";
 inline constexpr const char* kSameElement = "Warning - you have entered the same element twice";

@@ -53,7 +53,8 @@ Step Dialog::width() {
   }
   const bool numeric = f_.type == "NU";
   const int largest = numeric ? 16 : remaining;
-  const std::string help = numeric ? text::kNumericWidth : text::kCharactersPrefix + std::to_string(remaining);
+  const std::string help =
+      numeric ? text::kNumericWidth : text::kCharactersPrefix + std::to_string(remaining);
   clear_cells(20, 21, 6);
   std::optional<int> n = ask_number(20, 22, numeric ? 3 : 4, f_.width, help);
   if (!n) return back();
@@ -72,8 +73,8 @@ Step Dialog::decimals() {
     return Step::Fit;
   }
   const int most = f_.width - 2;
-  std::optional<int> n = ask_number(20, 37, 3, f_.decimals,
-                                    text::kDecimalsPrefix + framework::basic_str(most) + text::kDecimalsSuffix);
+  std::optional<int> n = ask_number(
+      20, 37, 3, f_.decimals, text::kDecimalsPrefix + framework::basic_str(most) + text::kDecimalsSuffix);
   if (!n) return back();
   if (*n < 0 || *n > most) {
     refuse(text::kDecimalsRangePrefix + framework::basic_str(most));
@@ -175,8 +176,7 @@ Step Dialog::array() {
 
 Step Dialog::elements() {
   const std::string largest = nines(element_digits(f_.name, f_.type));
-  std::optional<int> n =
-      ask_number(21, 27, element_width(), elements_, text::kElementsPrefix + largest);
+  std::optional<int> n = ask_number(21, 27, element_width(), elements_, text::kElementsPrefix + largest);
   if (!n) return back();
   if (*n < 1 || *n > std::stoi(largest)) {
     refuse(text::kElementRangePrefix + largest);
@@ -215,8 +215,8 @@ Step Dialog::add_to_system() {
 Step Dialog::element() {
   const int limit = element_limit(element_digits(f_.name, f_.type));
   const std::string shown = std::to_string(limit);
-  std::optional<int> n = ask_number(21, 27, element_width(), f_.element,
-                                    text::kElementPrefix + shown + text::kElementSuffix);
+  std::optional<int> n =
+      ask_number(21, 27, element_width(), f_.element, text::kElementPrefix + shown + text::kElementSuffix);
   if (!n) return back();
   if (*n < 0 || *n > limit) {
     refuse(text::kElementRangePrefix + shown);

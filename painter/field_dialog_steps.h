@@ -17,14 +17,25 @@
 namespace painter::field_dialog {
 
 enum class Step {
-  Name, Description, Type, Width, Decimals, Fit, Depth, RightJustify, Fill, Array,
-  Elements,      // number of elements of an array new to the system
+  Name,
+  Description,
+  Type,
+  Width,
+  Decimals,
+  Fit,
+  Depth,
+  RightJustify,
+  Fill,
+  Array,
+  Elements,  // number of elements of an array new to the system
   AddToSystem,
-  Element,       // element of an array field from the system
+  Element,  // element of an array field from the system
   IndexName,
   TotalElementOfReportTotal,  // REPTOT's own element
-  Total, TotalElement, Place,
-  Abandon,       // Escape at the name prompt
+  Total,
+  TotalElement,
+  Place,
+  Abandon,  // Escape at the name prompt
 };
 
 class Dialog {
@@ -35,10 +46,10 @@ class Dialog {
 
  private:
   // Setting up and ending.
-  bool start();             // false when no field may be defined here
-  void abandon();           // Escape at the name prompt
+  bool start();    // false when no field may be defined here
+  void abandon();  // Escape at the name prompt
   void place();
-  Step step(Step s);        // runs one step, returns the next
+  Step step(Step s);  // runs one step, returns the next
 
   // The name prompt and what follows it (field_dialog_steps.cpp).
   Step name_prompt();
@@ -99,13 +110,13 @@ class Dialog {
   Editor& e_;
   framework::Program& p_;
   Report& r_;
-  FieldRecord f_;            // the values being defined
-  int entry_ = 0;            // placement entry being filled
+  FieldRecord f_;  // the values being defined
+  int entry_ = 0;  // placement entry being filled
   bool amending_ = false;
-  int record_ = 0;           // the amended field's record
-  FieldRecord saved_;        // the amended field's record as read
+  int record_ = 0;     // the amended field's record
+  FieldRecord saved_;  // the amended field's record as read
   Placement saved_entry_;
-  int elements_ = 0;         // the system's number of elements, or of a new array
+  int elements_ = 0;  // the system's number of elements, or of a new array
   bool new_to_system_ = false;
   bool report_total_ = false, total_description_ = false;
   bool array_clash_ = false;

@@ -12,8 +12,8 @@
 #include "framework/field_editor.h"
 #include "framework/frame.h"
 #include "framework/listfile.h"
-#include "framework/program.h"
 #include "framework/messages.h"
+#include "framework/program.h"
 #include "framework/questions.h"
 #include "framework/run_error.h"
 #include "painter/editor.h"
@@ -74,7 +74,8 @@ void unlock_report(framework::Program& p, const std::string& report) {
 
 void unlock_reports(framework::Program& p) {
   auto& locks = held_locks();
-  for (auto it = locks.begin(); it != locks.end();) it = it->first.first == &p ? locks.erase(it) : std::next(it);
+  for (auto it = locks.begin(); it != locks.end();)
+    it = it->first.first == &p ? locks.erase(it) : std::next(it);
 }
 
 std::string trimmed(const std::string& text) {
@@ -113,14 +114,15 @@ std::optional<std::string> ask_save_name(Editor& e, bool exit) {
     p.editor.help1.clear();
     p.editor.help2.clear();
     p.editor.list_key = true;
-    framework::FieldResult res = framework::edit_field(p, kCommandRow, kSaveNameColumn,
-                                                       framework::kFieldCapsDigits, kNameWidth, name);
+    framework::FieldResult res =
+        framework::edit_field(p, kCommandRow, kSaveNameColumn, framework::kFieldCapsDigits, kNameWidth, name);
     p.editor.list_key = false;
     if (res.escaped) return std::nullopt;
     std::string typed = flow::trimmed(res.text);
     if (typed.empty() || res.list) {
       std::string chosen;
-      framework::LISTRP(p, 7, 31, 23, 71, p.config.definition_directory, "*.RL", chosen, flow::kListFileNumber);
+      framework::LISTRP(p, 7, 31, 23, 71, p.config.definition_directory, "*.RL", chosen,
+                        flow::kListFileNumber);
       if (chosen.empty()) continue;
       typed = chosen;
     }
@@ -165,8 +167,7 @@ void save_under_other_name(Editor& e, const std::string& target) {
   commit_edit(p, target);
   if (platform::file_exists(definition_file(p, old_name, ".rv")))
     platform::copy_file(definition_file(p, old_name, ".rv"), definition_file(p, target, ".RV"));
-  else
-    flow::delete_report_file(p, target, ".rv");  // the overwritten report's own, which no longer fits
+  else flow::delete_report_file(p, target, ".rv");  // the overwritten report's own, which no longer fits
   flow::undo_edit(p, old_name, e.existed);
   flow::unlock_report(p, old_name);
   e.report.name = target;

@@ -24,8 +24,15 @@ constexpr int kWidestPane = 80;
 
 // Key table items of the painter's own keys.
 enum PainterKey : int {
-  kPainterRight = 20, kPainterLeft = 21, kNewline2 = 33, kFiveDown = 37, kTenRight = 38,
-  kTenLeft = 39, kInsertBlank = 42, kInsertBlank2 = 43, kFiveUp = 50,
+  kPainterRight = 20,
+  kPainterLeft = 21,
+  kNewline2 = 33,
+  kFiveDown = 37,
+  kTenRight = 38,
+  kTenLeft = 39,
+  kInsertBlank = 42,
+  kInsertBlank2 = 43,
+  kFiveUp = 50,
 };
 
 // Steps the pane until the cursor column lies in it, wrapping from the last
@@ -114,8 +121,8 @@ bool is_printable(char code) {
 // A printable one-byte key: typed onto a cell holding no field character,
 // when it is one of the typable characters and no field character itself.
 void type_character(Editor& e, char ch) {
-  const bool typable = e.p.keys.item(framework::kType1Chars).find(ch) != std::string::npos &&
-                       !e.is_field_char(ch);
+  const bool typable =
+      e.p.keys.item(framework::kType1Chars).find(ch) != std::string::npos && !e.is_field_char(ch);
   char& cell = e.report.cell(e.line, e.column);
   if (!typable || e.is_field_char(cell)) {
     beep(e);

@@ -83,7 +83,8 @@ void insert_lines(Editor& e) {
     refuse(e, "INSERT command irrelevant here");
     return;
   }
-  auto asked = ask_lines(e, "COMMAND: Insert Lines, how many?", 34, "Press " + cancel_key(e) + " to cancel command");
+  auto asked =
+      ask_lines(e, "COMMAND: Insert Lines, how many?", 34, "Press " + cancel_key(e) + " to cancel command");
   if (!asked) return;
   if (band_cuts_field(e)) {
     refuse(e, "ERROR - Insertion will corrupt a field definition. Command ignored");

@@ -99,7 +99,8 @@ void report_refused(Editor& e, const std::vector<int>& refused) {
   if (refused.empty()) return;
   std::string rows = "ROWS:";
   for (int line : refused) rows += framework::basic_str(line);
-  framework::show_message(e.p, rows, "These lines were not moved as a field definition would have been corrupted");
+  framework::show_message(e.p, rows,
+                          "These lines were not moved as a field definition would have been corrupted");
 }
 
 void drop_placement(Editor& e, int k) {

@@ -38,8 +38,8 @@ bool ask_sideways(Editor& e, const Sideways& s, int& columns, int& lines) {
       clear_prompt_rows(e, kPromptRow, kPromptRow);
       show_prompt(e, kPromptRow, 1, s.columns_text);
       auto reply = ask_count(e, kPromptRow, s.columns_column, 1,
-                             "Enter a number 1 to" + framework::basic_str(limit) + ". Press " + cancel_key(e) +
-                                 " to cancel command");
+                             "Enter a number 1 to" + framework::basic_str(limit) + ". Press " +
+                                 cancel_key(e) + " to cancel command");
       if (!reply) return false;
       if (*reply < 1 || *reply > limit) {
         refuse(e, "ERROR - Must be in the range 1 to" + framework::basic_str(limit));
@@ -50,7 +50,8 @@ bool ask_sideways(Editor& e, const Sideways& s, int& columns, int& lines) {
     } else {
       // The line question ends just before the bracket of its reply.
       show_prompt(e, kPromptRow, s.lines_column - 1 - static_cast<int>(kLinesText.size()), kLinesText);
-      auto reply = ask_count(e, kPromptRow, s.lines_column, 1, "Press " + cancel_key(e) + " to re-enter columns");
+      auto reply =
+          ask_count(e, kPromptRow, s.lines_column, 1, "Press " + cancel_key(e) + " to re-enter columns");
       if (!reply) {
         asking_columns = true;
         continue;

@@ -18,7 +18,7 @@ namespace {
 using namespace line_commands;
 
 constexpr int kFirstRow = 22, kSecondRow = 23;
-constexpr int kGapTextColumn = 42;   // after the direction reply
+constexpr int kGapTextColumn = 42;    // after the direction reply
 constexpr int kLargestElement = 255;  // an element number is one byte
 
 struct Copy {
@@ -134,7 +134,8 @@ std::vector<Copy> place_copies(Editor& e, int line, int column, const FieldRecor
   const Report& r = e.report;
   std::vector<Copy> copies;
   for (int j = 1; j <= rp.count; ++j) {
-    Copy c = rp.down() ? Copy{line + j * (rp.gap + 1), column} : Copy{line, column + j * (f.layout_width + rp.gap)};
+    Copy c = rp.down() ? Copy{line + j * (rp.gap + 1), column}
+                       : Copy{line, column + j * (f.layout_width + rp.gap)};
     if (rp.down() && c.line > kLayoutLines) {
       refuse(e, "Repeat function will exceed 100 lines");
       return {};
@@ -220,9 +221,9 @@ void repeat_character(Editor& e) {
       asking_character = false;
     } else {
       show_prompt(e, kSecondRow, 28, "       for how many columns?");
-      auto reply = ask_count(e, kSecondRow, 57, count,
-                             "Enter the number of times the character is to be repeated, 1 to" +
-                                 framework::basic_str(limit));
+      auto reply = ask_count(
+          e, kSecondRow, 57, count,
+          "Enter the number of times the character is to be repeated, 1 to" + framework::basic_str(limit));
       if (!reply) {
         asking_character = true;
         continue;

@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kScreenWidth = 80;
 constexpr int kScreenPageLines = 22;
-constexpr int kLastPrintRow = 23;  // rows 24 and 25 stay free for the questions
-constexpr int kWideLayout = 132;   // from this width on a layout needs the wide setting
+constexpr int kLastPrintRow = 23;        // rows 24 and 25 stay free for the questions
+constexpr int kWideLayout = 132;         // from this width on a layout needs the wide setting
 constexpr double kSetupLocation = 2510;  // run-time error locations of the print-out
 constexpr double kPrintLocation = 2520;
 constexpr std::size_t kDateTextLength = 8;
@@ -31,8 +31,12 @@ constexpr std::size_t kTimeLength = 5;
 
 // The BASIC device errors of a printer.
 enum DeviceError : int {
-  kDeviceTimeout = 24, kDeviceFault = 25, kOutOfPaper = 27, kDeviceIoError = 57,
-  kDiskNotReady = 71, kDiskMediaError = 72,
+  kDeviceTimeout = 24,
+  kDeviceFault = 25,
+  kOutOfPaper = 27,
+  kDeviceIoError = 57,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
 };
 constexpr std::array<int, 6> kSetupRetryErrors = {kDeviceTimeout, kDeviceFault,  kOutOfPaper,
                                                   kDeviceIoError, kDiskNotReady, kDiskMediaError};
@@ -41,13 +45,20 @@ constexpr std::array<int, 6> kSetupRetryErrors = {kDeviceTimeout, kDeviceFault, 
 int device_error(platform::PrinterResult result) {
   using platform::PrinterResult;
   switch (result) {
-    case PrinterResult::Ok: return 0;
-    case PrinterResult::NotStarted: return kDeviceTimeout;    // nothing answers
-    case PrinterResult::Stopped: return kDeviceFault;         // it stopped taking lines
-    case PrinterResult::CommandFailed: return kDeviceIoError; // it reported a failure
-    case PrinterResult::FileNotOpened: return kDiskNotReady;
-    case PrinterResult::WriteFailed: return kDiskMediaError;
-    case PrinterResult::NotOpen: break;
+    case PrinterResult::Ok:
+      return 0;
+    case PrinterResult::NotStarted:
+      return kDeviceTimeout;  // nothing answers
+    case PrinterResult::Stopped:
+      return kDeviceFault;  // it stopped taking lines
+    case PrinterResult::CommandFailed:
+      return kDeviceIoError;  // it reported a failure
+    case PrinterResult::FileNotOpened:
+      return kDiskNotReady;
+    case PrinterResult::WriteFailed:
+      return kDiskMediaError;
+    case PrinterResult::NotOpen:
+      break;
   }
   return kDeviceIoError;
 }
@@ -94,10 +105,8 @@ std::string field_line(const FieldRecord& f, const Placement& at) {
   s += justify;
   s += justify == 'Y' ? fixed("/" + std::string(1, f.fill), 5) : blanks(5);
   s += f.array;
-  if (f.array == 'Y')
-    s += fixed(f.element > 0 ? " (" + std::to_string(f.element) + ")" : f.index_name, 18);
-  else
-    s += blanks(18);
+  if (f.array == 'Y') s += fixed(f.element > 0 ? " (" + std::to_string(f.element) + ")" : f.index_name, 18);
+  else s += blanks(18);
   s += f.total;
   s += f.total_element > 0 ? fixed(" (" + std::to_string(f.total_element) + ")", 6) : blanks(6);
   s += right_aligned(at.line - 1, 4);
@@ -148,8 +157,9 @@ class PrintOut {
       end_print();
       return false;
     }
-    framework::show_message(p_, "", "Print in progress. Press " + p_.keys.control_key_name + " & I to interrupt print",
-                            false, true);
+    framework::show_message(
+        p_, "", "Print in progress. Press " + p_.keys.control_key_name + " & I to interrupt print", false,
+        true);
     return true;
   }
 
@@ -157,7 +167,8 @@ class PrintOut {
   // length and returns the setup string.
   std::string choose_setting() {
     const framework::Config& c = p_.config;
-    const bool condensed = c.condensed_width != 0 && (c.normal_width < kWideLayout || c.normal_width < r_.width);
+    const bool condensed =
+        c.condensed_width != 0 && (c.normal_width < kWideLayout || c.normal_width < r_.width);
     width_ = condensed ? c.condensed_width : c.normal_width;
     if (r_.width > kWideLayout - 1 && r_.width < width_) width_ = r_.width;
     if (width_ > kWideLayout && r_.width < kWideLayout) width_ = kWideLayout;
@@ -328,7 +339,8 @@ class PrintOut {
 
   // A printer failure after the set-up goes to the run-time error trap.
   void check(platform::PrinterResult result) {
-    if (result != platform::PrinterResult::Ok) throw framework::RuntimeError{device_error(result), kPrintLocation};
+    if (result != platform::PrinterResult::Ok)
+      throw framework::RuntimeError{device_error(result), kPrintLocation};
   }
 
   // Reads every key waiting; Tab (Ctrl+I) ends the print, others are dropped.
@@ -347,10 +359,10 @@ class PrintOut {
   const bool printer_;
   platform::Printer& device_;
   bool printing_ = false;  // a print is open on the device
-  int width_ = 1;       // print width W
-  int page_lines_ = 0;  // page length P
-  int page_ = 0;        // page number of the last heading
-  int used_ = 0;        // lines used on the current page
+  int width_ = 1;          // print width W
+  int page_lines_ = 0;     // page length P
+  int page_ = 0;           // page number of the last heading
+  int used_ = 0;           // lines used on the current page
 };
 
 }  // namespace

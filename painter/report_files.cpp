@@ -17,7 +17,8 @@ namespace {
 constexpr double kOpenLocation = 2110, kWriteLocation = 2130, kFieldWriteLocation = 2150;
 
 void put_record(framework::Program& p, int record, const std::string& b, double location) {
-  if (int error = p.files.put(kReportDefinitionFile, record, b)) throw framework::RuntimeError{error, location};
+  if (int error = p.files.put(kReportDefinitionFile, record, b))
+    throw framework::RuntimeError{error, location};
 }
 
 }  // namespace
@@ -60,8 +61,10 @@ void free_field_record(framework::Program& p, int record) {
 bool add_system_field(framework::Program& p, const SystemField& f) {
   using definitions::keyed_request;
   using definitions::request_failed;
-  if (request_failed(p, keyed_request(p, "SA", kSystemChannel, definitions::system_field_key(f), 1))) return false;
-  return !request_failed(p, keyed_request(p, "SA", kSystemChannel, definitions::system_cross_reference_key(f), 1));
+  if (request_failed(p, keyed_request(p, "SA", kSystemChannel, definitions::system_field_key(f), 1)))
+    return false;
+  return !request_failed(
+      p, keyed_request(p, "SA", kSystemChannel, definitions::system_cross_reference_key(f), 1));
 }
 
 }  // namespace painter

@@ -28,8 +28,10 @@ constexpr int kValueColumn = 36;
 constexpr int kNameRow = 8, kDescriptionRow = 10, kSystemRow = 12, kSystemDescriptionRow = 14;
 constexpr int kNameWidth = 8, kDescriptionWidth = 25;
 
-constexpr const char* kNameHelp = "Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed";
-constexpr const char* kNewSystemHelp = "Enter a previously defined System Name to be associated with the report";
+constexpr const char* kNameHelp =
+    "Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed";
+constexpr const char* kNewSystemHelp =
+    "Enter a previously defined System Name to be associated with the report";
 constexpr const char* kAmendSystemHelp = "Enter a previously defined System name";
 
 struct Label {
@@ -127,7 +129,8 @@ enum class Step { Again, Back, Done };
 Step system_prompt(Program& p, Report& r, const std::string& help) {
   std::string system = r.system;
   for (;;) {
-    framework::FieldResult res = prompt(p, kSystemRow, framework::kFieldCapsDigits, kNameWidth, system, help, true);
+    framework::FieldResult res =
+        prompt(p, kSystemRow, framework::kFieldCapsDigits, kNameWidth, system, help, true);
     if (res.escaped) return Step::Back;
     system = flow::trimmed(res.text);
     if (system.empty() || res.list) {
@@ -167,9 +170,10 @@ bool ask_entries(Program& p, Report& r, bool new_report) {
       at = kSystem;
     } else if (at == kSystem) {
       at = system_prompt(p, r, new_report ? kNewSystemHelp : kAmendSystemHelp) == Step::Back ? kDescription
-                                                                                            : kQuestion;
+                                                                                             : kQuestion;
     } else if (new_report) {
-      std::optional<char> reply = framework::ask_choice(p, "Proceed to create report, yes or no", "YYN", true);
+      std::optional<char> reply =
+          framework::ask_choice(p, "Proceed to create report, yes or no", "YYN", true);
       if (!reply) at = kSystem;
       else return *reply == 'Y';
     } else {
@@ -228,7 +232,8 @@ bool existing_report(Program& p, Report& r, std::string& name) {
   read_report_definition(p, r);
   close_report_definition(p);
   show_report_values(p, r);
-  std::optional<char> reply = framework::ask_choice(p, "Amend, Delete, Print report or Re-enter name", "AADPR", true);
+  std::optional<char> reply =
+      framework::ask_choice(p, "Amend, Delete, Print report or Re-enter name", "AADPR", true);
   if (!reply || *reply == 'R') return false;
   if (*reply == 'D') {
     if (deletion_question(p, r.name)) name.clear();
@@ -300,12 +305,14 @@ void run_painter(Program& p) {
       draw_entry_screen(p);
       redraw = false;
     }
-    framework::FieldResult res = prompt(p, kNameRow, framework::kFieldCapsDigits, kNameWidth, name, kNameHelp, true);
+    framework::FieldResult res =
+        prompt(p, kNameRow, framework::kFieldCapsDigits, kNameWidth, name, kNameHelp, true);
     if (res.escaped) framework::exit_path(p);
     std::string typed = flow::trimmed(res.text);
     if (typed.empty() || res.list) {
       std::string chosen;
-      framework::LISTRP(p, 7, 35, 23, 73, p.config.definition_directory, "*.RL", chosen, flow::kListFileNumber);
+      framework::LISTRP(p, 7, 35, 23, 73, p.config.definition_directory, "*.RL", chosen,
+                        flow::kListFileNumber);
       if (chosen.empty()) continue;  // the previous name comes back
       typed = chosen;
     }
@@ -331,10 +338,12 @@ void run_painter(Program& p) {
     const bool has_layout = report_file_exists(p, name, ".RL");
     const bool has_definition = report_file_exists(p, name, ".RD");
     if (has_layout && !has_definition) {
-      framework::show_message(p, "Report definition exists, but the associated field definition does not", "");
+      framework::show_message(p, "Report definition exists, but the associated field definition does not",
+                              "");
       if (deletion_question(p, name)) name.clear();
     } else if (has_definition && !has_layout) {
-      framework::show_message(p, "Field definitions exists, but the associated report definition does not", "");
+      framework::show_message(p, "Field definitions exists, but the associated report definition does not",
+                              "");
       if (deletion_question(p, name)) name.clear();
     } else if (!has_layout) {
       redraw = new_report(p, r, name);

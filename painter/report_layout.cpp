@@ -51,8 +51,9 @@ void write_layout(framework::Program& p, const Report& r) {
   }
   int error = 0;
   if (!platform::write_whole_file(definition_file(p, r.name, ".RL"), text, &error))
-    throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(definition_file(p, r.name, ".RL"))),
-                                  kWriteLayoutLocation};
+    throw framework::RuntimeError{
+        platform::basic_file_error(error, platform::resolve_name(definition_file(p, r.name, ".RL"))),
+        kWriteLayoutLocation};
 }
 
 void sort_placements(Report& r) {
@@ -155,7 +156,8 @@ EditRecovery recover_edit(framework::Program& p, const std::string& report) {
   }
   if (platform::file_exists(definition_file(p, report, kNewReportMark))) {
     // The mark last, for the same reason.
-    for (const char* ext : {".rl", ".rd", ".brd", kNewReportMark}) remove_durably(definition_file(p, report, ext));
+    for (const char* ext : {".rl", ".rd", ".brd", kNewReportMark})
+      remove_durably(definition_file(p, report, ext));
     return EditRecovery::Removed;
   }
   remove_durably(definition_file(p, report, ".brd"));  // left by a finished edit

@@ -128,8 +128,8 @@ std::string format_chain_area(std::string_view target_program, const ChainArea& 
   for (const auto& v : area.stage_values) out += "STAGE " + escape(v) + "\n";
   for (const auto& v : area.handoff_values) out += "HANDOFF " + escape(v) + "\n";
   for (const auto& c : area.channels) {
-    out += "CHANNEL " + std::to_string(c.channel) + " " + escape(c.path) + " " + escape(c.filename) +
-           " " + escape(std::string(1, c.duplicate_flag)) + " " + std::to_string(c.key_length) + " " +
+    out += "CHANNEL " + std::to_string(c.channel) + " " + escape(c.path) + " " + escape(c.filename) + " " +
+           escape(std::string(1, c.duplicate_flag)) + " " + std::to_string(c.key_length) + " " +
            (c.has_position ? "1" : "0") + " " + escape(c.position) + "\n";
   }
   out += "END\n";
@@ -206,8 +206,7 @@ std::optional<ChainArea> parse_chain_area(std::string_view text, std::string_vie
   return area;
 }
 
-std::optional<fs::path> write_chain_file(std::string_view target_program, const ChainArea& area,
-                                         int* error) {
+std::optional<fs::path> write_chain_file(std::string_view target_program, const ChainArea& area, int* error) {
   int dummy = 0;
   int& err = error ? *error : dummy;
   auto base = private_base();
@@ -269,8 +268,7 @@ ChainArea read_chain_area(std::string_view expected_program, std::string* proble
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return report("the chain file " + path + " cannot be read: " + std::strerror(errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 077) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
     ::close(fd);
     return report("the chain file " + path + " is not a private file of this user; it was left alone");
   }

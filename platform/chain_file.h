@@ -15,9 +15,9 @@
 namespace platform {
 
 struct ChainArea {
-  int chain_indicator = 0;  // 0 started by the launcher, 1 by the family, 2 VANDOR's own
-  std::vector<std::string> stage_values;    // stage hand-over values, in order
-  std::vector<std::string> handoff_values;  // the generator's hand-off values, in order
+  int chain_indicator = 0;                      // 0 started by the launcher, 1 by the family, 2 VANDOR's own
+  std::vector<std::string> stage_values;        // stage hand-over values, in order
+  std::vector<std::string> handoff_values;      // the generator's hand-off values, in order
   std::vector<platform::OpenChannel> channels;  // keyed channels to reopen
 };
 
@@ -36,8 +36,8 @@ std::optional<ChainArea> parse_chain_area(std::string_view text, std::string_vie
 // Writes the chain area to a fresh file of mode 0600 inside a fresh folder
 // of mode 0700 under $XDG_RUNTIME_DIR (or the temporary folder). Returns its
 // path, or nothing with the errno in `error`.
-std::optional<std::filesystem::path> write_chain_file(std::string_view target_program,
-                                                      const ChainArea& area, int* error = nullptr);
+std::optional<std::filesystem::path> write_chain_file(std::string_view target_program, const ChainArea& area,
+                                                      int* error = nullptr);
 
 // Deletes a chain file and the private folder it was written in.
 void remove_chain_file(const std::filesystem::path& path);

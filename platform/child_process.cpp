@@ -35,7 +35,8 @@ class KeyboardSignalsIgnored {
   }
 
  private:
-  struct sigaction old_int_ {}, old_quit_ {};
+  struct sigaction old_int_ {
+  }, old_quit_{};
 };
 
 std::vector<char*> environment_without_chain() {
@@ -50,8 +51,8 @@ std::vector<char*> environment_without_chain() {
 
 }  // namespace
 
-std::optional<int> run_child(const std::filesystem::path& path,
-                             const std::vector<std::string>& arguments, int* error) {
+std::optional<int> run_child(const std::filesystem::path& path, const std::vector<std::string>& arguments,
+                             int* error) {
   std::vector<std::string> argv_text;
   argv_text.push_back(path.filename().string());
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());

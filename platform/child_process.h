@@ -16,8 +16,8 @@ namespace platform {
 // SIGINT and SIGQUIT while it waits, as a command processor does. Returns the
 // exit status (128 + the signal number when a signal ended it), or nothing
 // with the errno in `error` when it could not be started.
-std::optional<int> run_child(const std::filesystem::path& path,
-                             const std::vector<std::string>& arguments, int* error = nullptr);
+std::optional<int> run_child(const std::filesystem::path& path, const std::vector<std::string>& arguments,
+                             int* error = nullptr);
 
 // The absolute path of the running executable; empty when it cannot be told.
 std::filesystem::path running_executable();

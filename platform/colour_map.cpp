@@ -41,9 +41,12 @@ int combination_of_pair(int p, const ColourScheme& scheme) {
 
 int combination(std::uint8_t attribute, ColourMode mode) {
   switch (mode) {
-    case ColourMode::Colour16: return attribute;
-    case ColourMode::Colour8: return ((attribute >> 4) & 7) * 8 + (attribute & 7);
-    case ColourMode::Monochrome: return 0;
+    case ColourMode::Colour16:
+      return attribute;
+    case ColourMode::Colour8:
+      return ((attribute >> 4) & 7) * 8 + (attribute & 7);
+    case ColourMode::Monochrome:
+      return 0;
   }
   return 0;
 }
@@ -70,9 +73,12 @@ CellStyle style_for_attribute(std::uint8_t attribute, const ColourScheme& scheme
 
 int combinations(ColourMode mode) {
   switch (mode) {
-    case ColourMode::Colour16: return 256;
-    case ColourMode::Colour8: return 64;
-    case ColourMode::Monochrome: return 0;
+    case ColourMode::Colour16:
+      return 256;
+    case ColourMode::Colour8:
+      return 64;
+    case ColourMode::Monochrome:
+      return 0;
   }
   return 0;
 }

@@ -433,7 +433,8 @@ class KeptFolders {
     const int watch = reports_every_change(where) ? watch_folder(where) : -1;
     auto names = std::make_shared<FolderNames>(read_folder(where));
     struct stat after;
-    if (watch < 0 || ::stat(where.c_str(), &after) != 0 || after.st_dev != st.st_dev || after.st_ino != st.st_ino) {
+    if (watch < 0 || ::stat(where.c_str(), &after) != 0 || after.st_dev != st.st_dev ||
+        after.st_ino != st.st_ino) {
       return names;
     }
     Kept* slot = nullptr;
@@ -450,7 +451,8 @@ class KeptFolders {
 
  private:
   static constexpr std::size_t kMostKept = 8;
-  static constexpr std::uint32_t kReported = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF;
+  static constexpr std::uint32_t kReported =
+      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF;
 
   struct Kept {
     dev_t device = 0;
@@ -636,8 +638,7 @@ bool is_family_name(std::string_view name) {
   // Extensions may also hold "$", as the statement block files ".$$$" and
   // the work file "bmf.$$$" do.
   auto ext_char = [](char c) { return family_char(c) || c == '$'; };
-  return std::all_of(base.begin(), base.end(), family_char) &&
-         std::all_of(ext.begin(), ext.end(), ext_char);
+  return std::all_of(base.begin(), base.end(), family_char) && std::all_of(ext.begin(), ext.end(), ext_char);
 }
 
 std::vector<std::string> find_files(std::string_view dos_specification) {
@@ -646,16 +647,25 @@ std::vector<std::string> find_files(std::string_view dos_specification) {
   if (pattern.empty()) return {};
   fs::path where = folder.empty() ? fs::path(".") : resolve_name(folder);
   if (where.empty()) where = ".";
-  std::error_code ec;
-  fs::directory_iterator it(where, ec);
-  if (ec) return {};
+  // Read with the C library's own folder calls: the error review lists
+  // files before the generator's first screen, and these keep the
+  // standard library's folder iteration out of every program's start.
+  DIR* folder_stream = ::opendir(where.c_str());
+  if (!folder_stream) return {};
   std::vector<std::string> names;
-  for (const auto& entry : it) {
-    std::string name = entry.path().filename().string();
+  while (const dirent* entry = ::readdir(folder_stream)) {
+    std::string name(entry->d_name);
     if (!is_family_name(name) || !dos_wildcard_match(pattern, name)) continue;
-    if (!entry.is_regular_file(ec)) continue;
+    if (entry->d_type != DT_REG) {
+      // A link or an entry whose kind the folder does not record counts by
+      // what it leads to.
+      struct stat st;
+      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+      if (::stat((where / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
     names.push_back(name);
   }
+  ::closedir(folder_stream);
   auto key = [](const std::string& n) { return upper_ascii(without_trailing_dot(n)); };
   std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
     std::string ka = key(a), kb = key(b);

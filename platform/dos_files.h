@@ -53,8 +53,8 @@ bool copy_file(std::string_view from, std::string_view to, int* error = nullptr)
 
 // DOS date and time stamp words of a file's last write (compare unsigned).
 struct DosStamp {
-  std::uint16_t date = 0;  // (year - 1980) * 512 + month * 32 + day
-  std::uint16_t time = 0;  // hours * 2048 + minutes * 32 + seconds / 2
+  std::uint16_t date = 0;    // (year - 1980) * 512 + month * 32 + day
+  std::uint16_t time = 0;    // hours * 2048 + minutes * 32 + seconds / 2
   std::int64_t seconds = 0;  // whole seconds since the epoch, for "newer" decisions
 };
 std::optional<DosStamp> file_stamp(std::string_view dos_name);

@@ -16,15 +16,12 @@ struct Mapping {
 };
 
 constexpr Mapping kMappings[] = {
-    {ENOTDIR, kPathNotFound},       {ELOOP, kPathNotFound},
-    {EACCES, kPermissionDenied},    {EPERM, kPermissionDenied},
-    {EROFS, kPermissionDenied},     {ETXTBSY, kPermissionDenied},
-    {ENOSPC, kDiskFull},            {EDQUOT, kDiskFull},
-    {EFBIG, kDiskFull},             {EEXIST, kFileAlreadyExists},
-    {EMFILE, kTooManyFiles},        {ENFILE, kTooManyFiles},
-    {ENAMETOOLONG, kBadFileName},   {EIO, kDeviceIoError},
-    {ENXIO, kDeviceUnavailable},    {ENODEV, kDeviceUnavailable},
-    {EXDEV, kRenameAcrossDisks},
+    {ENOTDIR, kPathNotFound},     {ELOOP, kPathNotFound},      {EACCES, kPermissionDenied},
+    {EPERM, kPermissionDenied},   {EROFS, kPermissionDenied},  {ETXTBSY, kPermissionDenied},
+    {ENOSPC, kDiskFull},          {EDQUOT, kDiskFull},         {EFBIG, kDiskFull},
+    {EEXIST, kFileAlreadyExists}, {EMFILE, kTooManyFiles},     {ENFILE, kTooManyFiles},
+    {ENAMETOOLONG, kBadFileName}, {EIO, kDeviceIoError},       {ENXIO, kDeviceUnavailable},
+    {ENODEV, kDeviceUnavailable}, {EXDEV, kRenameAcrossDisks},
 };
 
 bool folder_missing(const std::filesystem::path& path) {

@@ -20,8 +20,8 @@ namespace {
 
 struct Armed {
   FileFault fault;
-  int passed = 0;  // matching calls let through so far
-  int failed = 0;  // matching calls failed so far
+  int passed = 0;          // matching calls let through so far
+  int failed = 0;          // matching calls failed so far
   bool shortened = false;  // the short write has been made
 };
 
@@ -47,8 +47,8 @@ std::string path_of_descriptor(int fd) {
 
 // What a call does when faults are armed.
 struct Verdict {
-  int error = 0;           // nonzero: fail with this errno
-  long short_write = -1;   // nonnegative: write only this many bytes
+  int error = 0;          // nonzero: fail with this errno
+  long short_write = -1;  // nonnegative: write only this many bytes
 };
 
 bool spent(const Armed& a) {

@@ -20,9 +20,9 @@ constexpr int kEveryCall = -1;
 
 struct FileFault {
   FileCall call = FileCall::Write;
-  int error = 0;   // errno of the failing call
-  int after = 0;   // matching calls that succeed before the fault strikes
-  int times = 1;   // matching calls that fail once it strikes, or kEveryCall
+  int error = 0;  // errno of the failing call
+  int after = 0;  // matching calls that succeed before the fault strikes
+  int times = 1;  // matching calls that fail once it strikes, or kEveryCall
   // Write only: the first striking call writes this many bytes (at most
   // what it was asked for) and returns their count, as a nearly full disk
   // does; the `times` calls after it fail. Negative: no short write.

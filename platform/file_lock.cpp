@@ -19,11 +19,14 @@ namespace {
 
 constexpr int kAttempts = 16;
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), owner_(other.owner_), path_(std::move(other.path_)) {
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(other.fd_), owner_(other.owner_), path_(std::move(other.path_)) {
   other.fd_ = -1;
 }
 

@@ -24,8 +24,8 @@ using namespace file_error;
 struct FileTable::Open {
   int fd = -1;
   std::string name;
-  fs::path host;  // absolute path of the file itself
-  fs::path temp;  // output only: the temporary file that becomes `host`
+  fs::path host;        // absolute path of the file itself
+  fs::path temp;        // output only: the temporary file that becomes `host`
   int write_error = 0;  // output only: errno of a failed write, which spoils the file
   FileMode mode = FileMode::Input;
   int record_length = 0;
@@ -237,7 +237,8 @@ int FileTable::put(int number, long record, std::string_view bytes) {
   off_t offset = static_cast<off_t>(record - 1) * f.record_length;
   std::size_t done = 0;
   while (done < whole.size()) {
-    ssize_t n = sys::pwrite(f.fd, whole.data() + done, whole.size() - done, offset + static_cast<off_t>(done));
+    ssize_t n =
+        sys::pwrite(f.fd, whole.data() + done, whole.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return basic_error_of(errno, f.host);
     done += static_cast<std::size_t>(n);

@@ -21,31 +21,22 @@ struct NamedKey {
 // Function keys by the names the terminal library gives them. Keypad forms
 // (A1 C1 ...) and shifted forms give the plain key, as the PC BIOS does.
 constexpr NamedKey kNamedKeys[] = {
-    {"KEY_UP", scan::kUp},         {"KEY_DOWN", scan::kDown},
-    {"KEY_LEFT", scan::kLeft},     {"KEY_RIGHT", scan::kRight},
-    {"KEY_HOME", scan::kHome},     {"KEY_END", scan::kEnd},
-    {"KEY_PPAGE", scan::kPgUp},    {"KEY_NPAGE", scan::kPgDn},
-    {"KEY_IC", scan::kIns},        {"KEY_DC", scan::kDel},
-    {"KEY_A1", scan::kHome},       {"KEY_A3", scan::kPgUp},
-    {"KEY_C1", scan::kEnd},        {"KEY_C3", scan::kPgDn},
-    {"KEY_SDC", scan::kDel},       {"KEY_SIC", scan::kIns},
-    {"KEY_SHOME", scan::kHome},    {"KEY_SEND", scan::kEnd},
-    {"KEY_SLEFT", scan::kLeft},    {"KEY_SRIGHT", scan::kRight},
-    {"KEY_SR", scan::kUp},         {"KEY_SF", scan::kDown},
-    {"kUP", scan::kUp},            {"kDN", scan::kDown},
-    {"KEY_SPREVIOUS", scan::kPgUp}, {"KEY_SNEXT", scan::kPgDn},
-    {"KEY_BTAB", scan::kShiftTab},
-    {"kEND5", scan::kCtrlEnd},     {"kHOM5", scan::kCtrlHome},
-    {"kLFT5", scan::kCtrlLeft},    {"kRIT5", scan::kCtrlRight},
-    {"kPRV5", scan::kCtrlPgUp},    {"kNXT5", scan::kCtrlPgDn},
-    {"kUP5", scan::kCtrlUp},       {"kDN5", scan::kCtrlDown},
-    {"kIC5", scan::kCtrlIns},      {"kDC5", scan::kCtrlDel},
-    {"KEY_F(1)", scan::kF1},       {"KEY_F(2)", scan::kF1 + 1},
-    {"KEY_F(3)", scan::kF1 + 2},   {"KEY_F(4)", scan::kF1 + 3},
-    {"KEY_F(5)", scan::kF1 + 4},   {"KEY_F(6)", scan::kF1 + 5},
-    {"KEY_F(7)", scan::kF1 + 6},   {"KEY_F(8)", scan::kF1 + 7},
-    {"KEY_F(9)", scan::kF1 + 8},   {"KEY_F(10)", scan::kF1 + 9},
-    {"KEY_F(11)", scan::kF11},
+    {"KEY_UP", scan::kUp},          {"KEY_DOWN", scan::kDown},    {"KEY_LEFT", scan::kLeft},
+    {"KEY_RIGHT", scan::kRight},    {"KEY_HOME", scan::kHome},    {"KEY_END", scan::kEnd},
+    {"KEY_PPAGE", scan::kPgUp},     {"KEY_NPAGE", scan::kPgDn},   {"KEY_IC", scan::kIns},
+    {"KEY_DC", scan::kDel},         {"KEY_A1", scan::kHome},      {"KEY_A3", scan::kPgUp},
+    {"KEY_C1", scan::kEnd},         {"KEY_C3", scan::kPgDn},      {"KEY_SDC", scan::kDel},
+    {"KEY_SIC", scan::kIns},        {"KEY_SHOME", scan::kHome},   {"KEY_SEND", scan::kEnd},
+    {"KEY_SLEFT", scan::kLeft},     {"KEY_SRIGHT", scan::kRight}, {"KEY_SR", scan::kUp},
+    {"KEY_SF", scan::kDown},        {"kUP", scan::kUp},           {"kDN", scan::kDown},
+    {"KEY_SPREVIOUS", scan::kPgUp}, {"KEY_SNEXT", scan::kPgDn},   {"KEY_BTAB", scan::kShiftTab},
+    {"kEND5", scan::kCtrlEnd},      {"kHOM5", scan::kCtrlHome},   {"kLFT5", scan::kCtrlLeft},
+    {"kRIT5", scan::kCtrlRight},    {"kPRV5", scan::kCtrlPgUp},   {"kNXT5", scan::kCtrlPgDn},
+    {"kUP5", scan::kCtrlUp},        {"kDN5", scan::kCtrlDown},    {"kIC5", scan::kCtrlIns},
+    {"kDC5", scan::kCtrlDel},       {"KEY_F(1)", scan::kF1},      {"KEY_F(2)", scan::kF1 + 1},
+    {"KEY_F(3)", scan::kF1 + 2},    {"KEY_F(4)", scan::kF1 + 3},  {"KEY_F(5)", scan::kF1 + 4},
+    {"KEY_F(6)", scan::kF1 + 5},    {"KEY_F(7)", scan::kF1 + 6},  {"KEY_F(8)", scan::kF1 + 7},
+    {"KEY_F(9)", scan::kF1 + 8},    {"KEY_F(10)", scan::kF1 + 9}, {"KEY_F(11)", scan::kF11},
 };
 
 // Keys that arrive as one character.
@@ -83,9 +74,7 @@ constexpr std::array<std::uint8_t, 26> kLetterScan = {
 
 }  // namespace
 
-KeyValue extended_key(std::uint8_t scan_code) {
-  return KeyValue{'\0', static_cast<char>(scan_code)};
-}
+KeyValue extended_key(std::uint8_t scan_code) { return KeyValue{'\0', static_cast<char>(scan_code)}; }
 
 std::optional<std::uint8_t> alt_scan_code(char32_t ch) {
   if (ch >= 'a' && ch <= 'z') return kLetterScan[ch - 'a'];

@@ -16,9 +16,9 @@
 
 namespace platform {
 
-constexpr int kKeyFieldLength = 110;     // the Key in / Key out fields
-constexpr int kMaxKeyLength = 110;       // longest key a file may have
-constexpr int kDuplicateSuffixLength = 2;  // appended to every key of a "D" file
+constexpr int kKeyFieldLength = 110;         // the Key in / Key out fields
+constexpr int kMaxKeyLength = 110;           // longest key a file may have
+constexpr int kDuplicateSuffixLength = 2;    // appended to every key of a "D" file
 constexpr int kDefaultBusyTimeoutMs = 1500;  // then status 27 "File Locked"
 
 // Function codes of the engine request.
@@ -78,11 +78,11 @@ struct EngineRequest {
 // An open channel as it travels to the next program.
 struct OpenChannel {
   int channel = 0;
-  std::string path;          // host path of the keyed file (absolute)
-  std::string filename;      // the name the program opened it by
+  std::string path;           // host path of the keyed file (absolute)
+  std::string filename;       // the name the program opened it by
   char duplicate_flag = 'U';  // 'U' or 'D'
   int key_length = 0;
-  std::string position;      // key bytes of the current position; empty = none
+  std::string position;  // key bytes of the current position; empty = none
   bool has_position = false;
 };
 

@@ -30,7 +30,7 @@ struct Video {
   std::array<Cell, kScreenCells> cells{};
   int cursor_row = 1;
   int cursor_col = 1;
-  int cursor_top = 6;     // cursor shape: first and last scan line
+  int cursor_top = 6;  // cursor shape: first and last scan line
   int cursor_bottom = 7;
   bool cursor_visible = true;
   bool monochrome = false;  // the adapter kind the screen toolkit reports

@@ -107,8 +107,7 @@ bool write_all(int fd, const char* data, std::size_t size) {
 // Finishes a temporary file: permissions (`mode`, else those of the file it
 // replaces), flush, close and rename into place. The temporary file is gone
 // afterwards whatever happens. Returns 0 or the errno of the failure.
-int commit_temp(int fd, const fs::path& temp, const fs::path& target,
-                std::optional<mode_t> mode) {
+int commit_temp(int fd, const fs::path& temp, const fs::path& target, std::optional<mode_t> mode) {
   int error = 0;
   struct stat old;
   if (mode) {

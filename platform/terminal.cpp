@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -48,24 +48,20 @@ struct FallbackKey {
   const char* name;
 };
 constexpr FallbackKey kFallbackKeys[] = {
-    {"\033[1~", "KEY_HOME"},    {"\033[7~", "KEY_HOME"},   {"\033[H", "KEY_HOME"},
-    {"\033OH", "KEY_HOME"},     {"\033[4~", "KEY_END"},    {"\033[8~", "KEY_END"},
-    {"\033[F", "KEY_END"},      {"\033OF", "KEY_END"},     {"\033[2~", "KEY_IC"},
-    {"\033[3~", "KEY_DC"},      {"\033[5~", "KEY_PPAGE"},  {"\033[6~", "KEY_NPAGE"},
-    {"\033[A", "KEY_UP"},       {"\033[B", "KEY_DOWN"},    {"\033[C", "KEY_RIGHT"},
-    {"\033[D", "KEY_LEFT"},     {"\033OA", "KEY_UP"},      {"\033OB", "KEY_DOWN"},
-    {"\033OC", "KEY_RIGHT"},    {"\033OD", "KEY_LEFT"},    {"\033[Z", "KEY_BTAB"},
-    {"\033OP", "KEY_F(1)"},     {"\033OQ", "KEY_F(2)"},    {"\033OR", "KEY_F(3)"},
-    {"\033OS", "KEY_F(4)"},     {"\033[11~", "KEY_F(1)"},  {"\033[12~", "KEY_F(2)"},
-    {"\033[13~", "KEY_F(3)"},   {"\033[14~", "KEY_F(4)"},  {"\033[15~", "KEY_F(5)"},
-    {"\033[17~", "KEY_F(6)"},   {"\033[18~", "KEY_F(7)"},  {"\033[19~", "KEY_F(8)"},
-    {"\033[20~", "KEY_F(9)"},   {"\033[21~", "KEY_F(10)"}, {"\033[1;5F", "kEND5"},
-    {"\033[1;5H", "kHOM5"},     {"\033[1;5D", "kLFT5"},    {"\033[1;5C", "kRIT5"},
-    {"\033[5;5~", "kPRV5"},     {"\033[6;5~", "kNXT5"},    {"\033[1;5A", "kUP5"},
-    {"\033[1;5B", "kDN5"},      {"\033[2;5~", "kIC5"},     {"\033[3;5~", "kDC5"},
-    {"\033[4;5~", "kEND5"},     {"\033[1;5~", "kHOM5"},    {"\033Od", "kLFT5"},
-    {"\033Oc", "kRIT5"},        {"\033[5^", "kPRV5"},      {"\033[6^", "kNXT5"},
-    {"\033[7^", "kHOM5"},       {"\033[8^", "kEND5"},
+    {"\033[1~", "KEY_HOME"},  {"\033[7~", "KEY_HOME"},  {"\033[H", "KEY_HOME"},    {"\033OH", "KEY_HOME"},
+    {"\033[4~", "KEY_END"},   {"\033[8~", "KEY_END"},   {"\033[F", "KEY_END"},     {"\033OF", "KEY_END"},
+    {"\033[2~", "KEY_IC"},    {"\033[3~", "KEY_DC"},    {"\033[5~", "KEY_PPAGE"},  {"\033[6~", "KEY_NPAGE"},
+    {"\033[A", "KEY_UP"},     {"\033[B", "KEY_DOWN"},   {"\033[C", "KEY_RIGHT"},   {"\033[D", "KEY_LEFT"},
+    {"\033OA", "KEY_UP"},     {"\033OB", "KEY_DOWN"},   {"\033OC", "KEY_RIGHT"},   {"\033OD", "KEY_LEFT"},
+    {"\033[Z", "KEY_BTAB"},   {"\033OP", "KEY_F(1)"},   {"\033OQ", "KEY_F(2)"},    {"\033OR", "KEY_F(3)"},
+    {"\033OS", "KEY_F(4)"},   {"\033[11~", "KEY_F(1)"}, {"\033[12~", "KEY_F(2)"},  {"\033[13~", "KEY_F(3)"},
+    {"\033[14~", "KEY_F(4)"}, {"\033[15~", "KEY_F(5)"}, {"\033[17~", "KEY_F(6)"},  {"\033[18~", "KEY_F(7)"},
+    {"\033[19~", "KEY_F(8)"}, {"\033[20~", "KEY_F(9)"}, {"\033[21~", "KEY_F(10)"}, {"\033[1;5F", "kEND5"},
+    {"\033[1;5H", "kHOM5"},   {"\033[1;5D", "kLFT5"},   {"\033[1;5C", "kRIT5"},    {"\033[5;5~", "kPRV5"},
+    {"\033[6;5~", "kNXT5"},   {"\033[1;5A", "kUP5"},    {"\033[1;5B", "kDN5"},     {"\033[2;5~", "kIC5"},
+    {"\033[3;5~", "kDC5"},    {"\033[4;5~", "kEND5"},   {"\033[1;5~", "kHOM5"},    {"\033Od", "kLFT5"},
+    {"\033Oc", "kRIT5"},      {"\033[5^", "kPRV5"},     {"\033[6^", "kNXT5"},      {"\033[7^", "kHOM5"},
+    {"\033[8^", "kEND5"},
 };
 
 // Standard key codes by name, for the fallbacks that have one.
@@ -74,13 +70,12 @@ struct StandardKey {
   int code;
 };
 const StandardKey kStandardKeys[] = {
-    {"KEY_HOME", KEY_HOME},   {"KEY_END", KEY_END},     {"KEY_IC", KEY_IC},
-    {"KEY_DC", KEY_DC},       {"KEY_PPAGE", KEY_PPAGE}, {"KEY_NPAGE", KEY_NPAGE},
-    {"KEY_UP", KEY_UP},       {"KEY_DOWN", KEY_DOWN},   {"KEY_LEFT", KEY_LEFT},
-    {"KEY_RIGHT", KEY_RIGHT}, {"KEY_BTAB", KEY_BTAB},   {"KEY_F(1)", KEY_F(1)},
-    {"KEY_F(2)", KEY_F(2)},   {"KEY_F(3)", KEY_F(3)},   {"KEY_F(4)", KEY_F(4)},
-    {"KEY_F(5)", KEY_F(5)},   {"KEY_F(6)", KEY_F(6)},   {"KEY_F(7)", KEY_F(7)},
-    {"KEY_F(8)", KEY_F(8)},   {"KEY_F(9)", KEY_F(9)},   {"KEY_F(10)", KEY_F(10)},
+    {"KEY_HOME", KEY_HOME},   {"KEY_END", KEY_END},     {"KEY_IC", KEY_IC},     {"KEY_DC", KEY_DC},
+    {"KEY_PPAGE", KEY_PPAGE}, {"KEY_NPAGE", KEY_NPAGE}, {"KEY_UP", KEY_UP},     {"KEY_DOWN", KEY_DOWN},
+    {"KEY_LEFT", KEY_LEFT},   {"KEY_RIGHT", KEY_RIGHT}, {"KEY_BTAB", KEY_BTAB}, {"KEY_F(1)", KEY_F(1)},
+    {"KEY_F(2)", KEY_F(2)},   {"KEY_F(3)", KEY_F(3)},   {"KEY_F(4)", KEY_F(4)}, {"KEY_F(5)", KEY_F(5)},
+    {"KEY_F(6)", KEY_F(6)},   {"KEY_F(7)", KEY_F(7)},   {"KEY_F(8)", KEY_F(8)}, {"KEY_F(9)", KEY_F(9)},
+    {"KEY_F(10)", KEY_F(10)},
 };
 
 Terminal* g_open_terminal = nullptr;
@@ -165,8 +160,7 @@ void Terminal::Impl::setup_colours() {
   const int first = scheme.first_pair;
   for (int p = std::max(first, 1); p < first + combinations(scheme.mode); ++p) {
     PairColours c = pair_colours(p, scheme);
-    init_pair(static_cast<short>(p), static_cast<short>(c.foreground),
-              static_cast<short>(c.background));
+    init_pair(static_cast<short>(p), static_cast<short>(c.foreground), static_cast<short>(c.background));
   }
   build_styles();
 }
@@ -200,7 +194,9 @@ void Terminal::Impl::follow_majority(const Video& v) {
     const PairColours now = pair_colours(p, next);
     if (held >= 0 && now == pair_colours(p, scheme)) continue;
     if (p == 0) assume_default_colors(now.foreground, now.background);
-    else init_pair(static_cast<short>(p), static_cast<short>(now.foreground), static_cast<short>(now.background));
+    else
+      init_pair(static_cast<short>(p), static_cast<short>(now.foreground),
+                static_cast<short>(now.background));
   }
   scheme = next;
   build_styles();
@@ -517,8 +513,7 @@ void Terminal::run_shell() {
   std::fputs(capability("clear").c_str(), t.output);
   int last = 0;
   for (int r = 1; r <= kScreenRows; ++r)
-    if (t.video->row_text(r).find_first_not_of(std::string(" \0", 2)) != std::string::npos)
-      last = r;
+    if (t.video->row_text(r).find_first_not_of(std::string(" \0", 2)) != std::string::npos) last = r;
   for (int r = 1; r <= last; ++r) {
     std::string line;
     for (int c = 1; c <= kScreenCols; ++c) {
@@ -533,7 +528,8 @@ void Terminal::run_shell() {
   }
   std::fflush(t.output);
 
-  struct sigaction ignore {}, old_int, old_quit;
+  struct sigaction ignore {
+  }, old_int, old_quit;
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);

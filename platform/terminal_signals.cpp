@@ -27,8 +27,8 @@ constexpr int kDeferredSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // Every other signal whose default action ends the process (with the
 // real-time signals, added at run time).
 constexpr int kImmediateSignals[] = {
-    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGXCPU, SIGSYS,
+    SIGQUIT,   SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGXCPU, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif

@@ -53,7 +53,8 @@ constexpr int kNameWidth = 8, kDescriptionWidth = 25;
 constexpr int kPathHeadingRow = 9, kFirstPathRow = 10, kPathCol = 7;
 
 constexpr const char* kTitle = "PROGRAM DEFINITION";
-constexpr const char* kNameHelp = "Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed";
+constexpr const char* kNameHelp =
+    "Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed";
 constexpr const char* kBadName = "The program name must be 1 to 8 characters, A to Z and 0 to 9";
 constexpr const char* kTypeHelp1 = "Enter the program type, 1 to 6";
 constexpr const char* kTypeHelp2 = "1 File Maintenance  2 Inquiry  3 Posting  4 Report  5 Menu  6 Batch";
@@ -96,7 +97,8 @@ bool open_system(Program& p, ProgramEntry& e) {
   const std::string file = definitions::definition_file(p, e.system, ".SY");
   if (!platform::file_exists(file)) return false;
   if (definitions::open_channel(p, kSystemChannel, file) != framework::kKeyedOk) return false;
-  if (request(p, "SG", kSystemChannel, "A") == framework::kKeyedOk && !p.keyed.key.empty() && p.keyed.key[0] == 'A')
+  if (request(p, "SG", kSystemChannel, "A") == framework::kKeyedOk && !p.keyed.key.empty() &&
+      p.keyed.key[0] == 'A')
     e.system_description = get_text(p.keyed.key, 1, kDescriptionField);
   SystemDatabase found;
   if (!e.databases[1].empty() && find_system_database(p, e.databases[1], found)) e.primary_kind = found.kind;
@@ -110,8 +112,8 @@ void close_channel(Program& p, int channel) {
 }  // namespace
 
 std::string program_header_key(const ProgramEntry& e) {
-  return "A" + byte(e.type) + padded(e.name, kNameField) + padded(e.description, kDescriptionField) + byte(0) +
-         padded(e.system, kNameField);
+  return "A" + byte(e.type) + padded(e.name, kNameField) + padded(e.description, kDescriptionField) +
+         byte(0) + padded(e.system, kNameField);
 }
 
 std::string program_database_key(int number, const std::string& name, int type) {
@@ -253,7 +255,8 @@ void show_database(Program& p, const ProgramEntry& e, int n) {
 
 void show_values(Program& p, const ProgramEntry& e) {
   framework::display_field(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name);
-  framework::display_field(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth, e.description);
+  framework::display_field(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
+                           e.description);
   show_type(p, e);
   framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.system);
   framework::display_field(p, kSystemDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
@@ -340,8 +343,8 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
     switch (step) {
       case Step::Name: {
         to_entry_screen();
-        FieldResult r = prompt(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name, kNameHelp,
-                               "", true);
+        FieldResult r = prompt(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name,
+                               kNameHelp, "", true);
         if (r.escaped) return false;
         std::string name = trimmed(r.text);
         if (name.empty() || r.list) {
@@ -374,21 +377,22 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
       }
       case Step::Description: {
         to_entry_screen();
-        FieldResult r = prompt(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth, e.description,
-                               "Enter a description of the program");
+        FieldResult r = prompt(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
+                               e.description, "Enter a description of the program");
         if (r.escaped) {
           step = Step::Name;
           break;
         }
         e.description = trimmed(r.text);
-        framework::display_field(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth, e.description);
+        framework::display_field(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
+                                 e.description);
         step = Step::Type;
         break;
       }
       case Step::Type: {
         to_entry_screen();
-        FieldResult r = prompt(p, kTypeRow, kValueCol, framework::kFieldNumber, 1, type_value(e.type), kTypeHelp1,
-                               kTypeHelp2);
+        FieldResult r = prompt(p, kTypeRow, kValueCol, framework::kFieldNumber, 1, type_value(e.type),
+                               kTypeHelp1, kTypeHelp2);
         if (r.escaped) {
           step = Step::Description;
           break;
@@ -418,13 +422,15 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
           std::string chosen;
           framework::LISTSY(p, 9, 34, 23, 73, p.config.definition_directory, "*.SY", chosen, kListChannel);
           if (chosen.empty()) {
-            framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.system);
+            framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth,
+                                     e.system);
             break;
           }
           changed.system = chosen;
         }
         if (!open_system(p, changed)) {
-          framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.system);
+          framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth,
+                                   e.system);
           refuse(p, "System definition not found");
           break;
         }
@@ -438,11 +444,11 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
       case Step::Database: {
         to_entry_screen();
         const std::string previous = e.databases[slot];
-        FieldResult r = prompt(p, database_row(slot), database_col(slot), framework::kFieldCapsDigits, kNameWidth,
-                               previous,
-                               slot == 1 ? "Enter the primary database of the program"
-                                         : "Enter a further database of the program, or leave it empty to end the list",
-                               "", true);
+        FieldResult r = prompt(
+            p, database_row(slot), database_col(slot), framework::kFieldCapsDigits, kNameWidth, previous,
+            slot == 1 ? "Enter the primary database of the program"
+                      : "Enter a further database of the program, or leave it empty to end the list",
+            "", true);
         if (r.escaped) {
           if (slot == 1) step = Step::System;
           else --slot;
@@ -505,10 +511,10 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
           break;
         }
         to_key_paths();
-        FieldResult r = prompt(p, kFirstPathRow + path - 1, kPathCol, framework::kFieldText, kPathField,
-                               e.key_paths[path],
-                               "Enter a description of key path " + std::to_string(path) + ", or leave it empty",
-                               "", false, true);
+        FieldResult r = prompt(
+            p, kFirstPathRow + path - 1, kPathCol, framework::kFieldText, kPathField, e.key_paths[path],
+            "Enter a description of key path " + std::to_string(path) + ", or leave it empty", "", false,
+            true);
         if (r.escaped) {
           if (path > 1) {
             --path;
@@ -622,7 +628,8 @@ void run_entry_stage(Program& p) {
     if (e.type == kTypeReport && open_system(p, e)) start_report_stage(p, e);
     p.close_all_files();
     framework::show_message(p, "Program definition " + e.name + " saved",
-                            "The stages of a " + type_text(e.type) + " program are outside this system", true);
+                            "The stages of a " + type_text(e.type) + " program are outside this system",
+                            true);
     e = ProgramEntry{};
     clear_values(p);
     step = Step::Name;
@@ -632,8 +639,8 @@ void run_entry_stage(Program& p) {
 void entry_stage_after_exit(Program& p) {
   p.chain.stage_values.clear();
   if (p.failed_start.error != 0 && p.failed_start.program == kReportStage) {
-    p.messages.line1 = p.failed_start.program + " cannot be started: " +
-                       std::generic_category().message(p.failed_start.error);
+    p.messages.line1 = p.failed_start.program +
+                       " cannot be started: " + std::generic_category().message(p.failed_start.error);
     p.messages.line2 = "The program definition has been saved";
     p.messages.timed = true;
     p.failed_start = {};

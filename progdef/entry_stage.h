@@ -35,8 +35,8 @@ struct ProgramEntry {
   // The program's databases in order ([1] the primary database); the first
   // empty name ends the list.
   std::array<std::string, kEntryDatabases + 1> databases;
-  int primary_kind = 0;     // the primary database's kind in the system
-  KeyPaths key_paths;       // of a primary database of kind 1
+  int primary_kind = 0;  // the primary database's kind in the system
+  KeyPaths key_paths;    // of a primary database of kind 1
 };
 
 // The entries as they are stored (before the engine's NUL padding).

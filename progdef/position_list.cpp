@@ -90,18 +90,34 @@ bool PositionList::run(const std::string& sequence_name) {
   for (;;) {
     show_help_lines(p_, layout_.what);
     switch (read_list_key(p_, row(cursor_), layout_.cursor_col)) {
-      case ListKey::Save: save(); return true;
-      case ListKey::Quit: return false;
-      case ListKey::Up: cursor_ = std::max(1, cursor_ - 1); break;
-      case ListKey::Down: cursor_ = std::min(layout_.positions, cursor_ + 1); break;
-      case ListKey::Home: cursor_ = 1; break;
-      case ListKey::End: cursor_ = layout_.positions; break;
-      case ListKey::Insert: insert(); break;
-      case ListKey::Delete: remove(); break;
+      case ListKey::Save:
+        save();
+        return true;
+      case ListKey::Quit:
+        return false;
+      case ListKey::Up:
+        cursor_ = std::max(1, cursor_ - 1);
+        break;
+      case ListKey::Down:
+        cursor_ = std::min(layout_.positions, cursor_ + 1);
+        break;
+      case ListKey::Home:
+        cursor_ = 1;
+        break;
+      case ListKey::End:
+        cursor_ = layout_.positions;
+        break;
+      case ListKey::Insert:
+        insert();
+        break;
+      case ListKey::Delete:
+        remove();
+        break;
       case ListKey::Enter:
         if (enter(cursor_) && cursor_ < layout_.positions) ++cursor_;
         break;
-      case ListKey::None: break;
+      case ListKey::None:
+        break;
     }
   }
 }
@@ -147,10 +163,10 @@ void draw_heading(Stage& s, const std::string& title, const std::string& sequenc
 }
 
 void show_help_lines(Program& p, const std::string& what) {
-  const std::string first = std::string("Move cursor by using ") + kUpArrow + " " + kDownArrow + " Home End. Use " +
-                            kRightArrow + " to enter a " + what + ".";
-  const std::string second = "INSert a " + what + "   DELete a " + what + "   " + "ESC to quit   " + kLeftArrow +
-                             kCorner + " to update";
+  const std::string first = std::string("Move cursor by using ") + kUpArrow + " " + kDownArrow +
+                            " Home End. Use " + kRightArrow + " to enter a " + what + ".";
+  const std::string second = "INSert a " + what + "   DELete a " + what + "   " + "ESC to quit   " +
+                             kLeftArrow + kCorner + " to update";
   framework::wait_message_rule(p, true, true);
   p.messages.row24_busy = p.messages.row25_busy = false;
   p.screen.COLNORMAL();
@@ -199,8 +215,7 @@ void show_field_name(Program& p, int row, int col, const std::string& name, int 
   if (element > 0)
     framework::display_field(p, row, col, framework::kFieldCapsDigits, kElementNameWidth,
                              name + " (" + std::to_string(element) + ")");
-  else
-    framework::display_field(p, row, col, framework::kFieldCapsDigits, kNameWidth, name);
+  else framework::display_field(p, row, col, framework::kFieldCapsDigits, kNameWidth, name);
 }
 
 FieldNameAnswer ask_field_name(Program& p, int row, int col, const std::string& current,
@@ -208,13 +223,15 @@ FieldNameAnswer ask_field_name(Program& p, int row, int col, const std::string& 
   show_field_name(p, row, col, current, 0);
   p.editor.help1 = help;
   p.editor.list_key = true;
-  const framework::FieldResult res = framework::edit_field(p, row, col, framework::kFieldCapsDigits, kNameWidth, current);
+  const framework::FieldResult res =
+      framework::edit_field(p, row, col, framework::kFieldCapsDigits, kNameWidth, current);
   p.editor.list_key = false;
   if (res.escaped) return {NameReply::Escaped, ""};
   std::string name = res.text;
   if (res.list) {
     std::string file;
-    framework::LISTAFD(p, kFieldListTop, col - 1, kFieldListBottom, kFieldListRight, name, file, kSystemChannel);
+    framework::LISTAFD(p, kFieldListTop, col - 1, kFieldListBottom, kFieldListRight, name, file,
+                       kSystemChannel);
     if (name.empty()) {
       show_field_name(p, row, col, original, 0);
       return {NameReply::ListLeft, ""};

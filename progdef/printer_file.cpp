@@ -24,8 +24,7 @@ std::string need(std::optional<std::string> item) {
 std::vector<std::string> parse_printer_names(const std::string& bytes) {
   framework::ItemReader in(bytes);
   const int count = framework::parse_integer(need(in.item()));
-  if (count > kMaxPrinters)
-    throw framework::RuntimeError{kSubscriptOutOfRange, kPrinterFileLocation};
+  if (count > kMaxPrinters) throw framework::RuntimeError{kSubscriptOutOfRange, kPrinterFileLocation};
   std::vector<std::string> names;
   for (int printer = 0; printer < count; ++printer) {  // a count below 1 names none
     std::string name = need(in.item());

@@ -32,23 +32,23 @@ constexpr int kRecord = 1;  // every entry lives in its key; the record means no
 
 // Offsets (from 0) inside the keys.
 namespace at {
-constexpr std::size_t kDatabaseNumber = 1, kDatabaseName = 3;                       // "B"
+constexpr std::size_t kDatabaseNumber = 1, kDatabaseName = 3;   // "B"
 constexpr std::size_t kPathDigits = 11, kPathDescription = 13;  // "G", after the database name at 1
 constexpr std::size_t kFormatReport = 1, kFormatPrinter = 11, kFormLength = 21, kPrintLines = 22,
-                      kPrintWidth = 23;                                              // "I"
+                      kPrintWidth = 23;                                                       // "I"
 constexpr std::size_t kLoopReport = 1, kLoopNumber = 11, kLoopDatabase = 12, kLoopPath = 22;  // "J"
 constexpr std::size_t kLineLoop = 2, kLineBlock = 3, kLineNumber = 4, kLineText = 5;          // "J1"
 constexpr std::size_t kTotalSequence = 1, kTotalPosition = 2, kTotalField = 3, kTotalDescription = 13,
-                      kTotalElement = 58;                                            // "K"
+                      kTotalElement = 58;  // "K"
 constexpr std::size_t kRangeSequence = 1, kRangePosition = 2, kRangeField = 3, kRangePrompt = 13,
-                      kRangeOperation = 50, kRangeElement = 53;                      // "L"
-constexpr std::size_t kHelpSequence = 2, kHelpPosition = 3, kHelpText = 4;          // "L1"
-constexpr std::size_t kSystemDescription = 11, kSystemKind = 36;                    // ".SY" "B"
+                      kRangeOperation = 50, kRangeElement = 53;             // "L"
+constexpr std::size_t kHelpSequence = 2, kHelpPosition = 3, kHelpText = 4;  // "L1"
+constexpr std::size_t kSystemDescription = 11, kSystemKind = 36;            // ".SY" "B"
 }  // namespace at
 
 constexpr std::size_t kPathDescriptionWidth = 60;
-constexpr std::size_t kSubTotalDescriptionWidth = 45, kPromptWidth = 37, kOperationWidth = 3,
-                      kHelpWidth = 70, kSystemDescriptionWidth = 25;
+constexpr std::size_t kSubTotalDescriptionWidth = 45, kPromptWidth = 37, kOperationWidth = 3, kHelpWidth = 70,
+                      kSystemDescriptionWidth = 25;
 constexpr std::size_t kFormatLength = 27, kLoopLength = 23, kSubTotalLength = 60, kRangeLength = 55,
                       kHelpLength = 74;
 constexpr std::size_t kSystemDatabaseSearch = 28;  // NULs after the name
@@ -188,7 +188,8 @@ std::string sub_total_key(int sequence, int position, const SubTotal& s) {
   k[at::kTotalSequence] = static_cast<char>(sequence);
   k[at::kTotalPosition] = static_cast<char>(position);
   k.replace(at::kTotalField, kNameWidth, padded(s.field, kNameWidth));
-  k.replace(at::kTotalDescription, kSubTotalDescriptionWidth, padded(s.description, kSubTotalDescriptionWidth));
+  k.replace(at::kTotalDescription, kSubTotalDescriptionWidth,
+            padded(s.description, kSubTotalDescriptionWidth));
   put16(k, at::kTotalElement, s.element);
   return k;
 }
@@ -219,8 +220,8 @@ std::string range_help_key(int sequence, int position, const std::string& help) 
 
 bool find_system_database(Program& p, const std::string& name, SystemDatabase& out) {
   const std::string wanted = "B" + padded(name, kNameWidth);
-  const int result =
-      definitions::keyed_request(p, "SG", kSystemChannel, wanted + std::string(kSystemDatabaseSearch, '\0'), kRecord);
+  const int result = definitions::keyed_request(p, "SG", kSystemChannel,
+                                                wanted + std::string(kSystemDatabaseSearch, '\0'), kRecord);
   if (definitions::engine_failure(p, result) || result != framework::kKeyedOk) return false;
   if (!starts_with(p, wanted)) return false;
   out.name = name;

@@ -38,11 +38,11 @@ using KeyPaths = std::array<std::string, kKeyPaths + 1>;
 
 // The report format entry "I".
 struct ReportFormat {
-  std::string report;   // up to 8 typed, 10 stored
-  std::string printer;  // up to 10
-  int form_length = 0;  // 0-255
-  int print_lines = 0;  // 0-255
-  float width = 0;      // inches, stored as an MBF single
+  std::string report;      // up to 8 typed, 10 stored
+  std::string printer;     // up to 10
+  int form_length = 0;     // 0-255
+  int print_lines = 0;     // 0-255
+  float width = 0;         // inches, stored as an MBF single
   std::string loaded_key;  // the key it was loaded from; empty when none
 };
 
@@ -63,8 +63,8 @@ struct StatementBlock {
 
 // One position of the sub-totals of a sequence ("K").
 struct SubTotal {
-  std::string field;  // up to 10, or "REPORT"
-  int element = 0;    // 0 = not an array
+  std::string field;        // up to 10, or "REPORT"
+  int element = 0;          // 0 = not an array
   std::string description;  // up to 45
   std::string loaded_key;
 };

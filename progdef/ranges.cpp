@@ -28,7 +28,8 @@ constexpr int kNumberCol = 2, kCursorCol = 7, kNameCol = 8, kOperationCol = 27, 
 constexpr int kOperationWidth = 3, kPromptWidth = 37, kHelpWidth = 70;
 
 constexpr const char* kNameHelp = "Enter a field that the operator will use for range criteria at run time";
-constexpr const char* kOperationHelp = "RNG=from/to range,  MAT=match,  MIN=minimum,  MAX=maximum,  QTN=question";
+constexpr const char* kOperationHelp =
+    "RNG=from/to range,  MAT=match,  MIN=minimum,  MAX=maximum,  QTN=question";
 constexpr const char* kPromptHelp = "Enter a descriptive prompt for the operator";
 constexpr const char* kHelpHelp = "If required, enter a message that will be displayed as a help";
 constexpr const char* kNotDefined = "Field not defined on the system";
@@ -59,7 +60,9 @@ const OperationRule* operation_rule(const std::string& code) {
   return nullptr;
 }
 
-std::string cut(const std::string& text, int width) { return text.substr(0, static_cast<std::size_t>(width)); }
+std::string cut(const std::string& text, int width) {
+  return text.substr(0, static_cast<std::size_t>(width));
+}
 
 // The field of the position being entered, as the dialog needs it.
 struct Chosen {
@@ -69,7 +72,8 @@ struct Chosen {
   bool asks_element() const { return !list::fixed_element(field).has_value(); }
 };
 
-constexpr list::PositionList::Layout kLayout{kTitle, kColumns, kWhat, kSequenceWidth, kRangePositions, kCursorCol, 2};
+constexpr list::PositionList::Layout kLayout{kTitle,          kColumns,   kWhat, kSequenceWidth,
+                                             kRangePositions, kCursorCol, 2};
 
 class RangeList : public list::PositionList {
  public:
@@ -121,12 +125,23 @@ bool RangeList::enter(int position) {
   Step step = Step::Name;
   for (;;) {
     switch (step) {
-      case Step::Name: step = name_step(position, entry, c); break;
-      case Step::Element: step = element_step(position, c); break;
-      case Step::Operation: step = operation_step(position, c, is_new); break;
-      case Step::Prompt: step = prompt_step(position, c, is_new); break;
-      case Step::Help: step = help_step(position); break;
-      case Step::Done: return true;
+      case Step::Name:
+        step = name_step(position, entry, c);
+        break;
+      case Step::Element:
+        step = element_step(position, c);
+        break;
+      case Step::Operation:
+        step = operation_step(position, c, is_new);
+        break;
+      case Step::Prompt:
+        step = prompt_step(position, c, is_new);
+        break;
+      case Step::Help:
+        step = help_step(position);
+        break;
+      case Step::Done:
+        return true;
       case Step::Abandon:
         ranges_[position] = entry;
         show(position);
@@ -137,7 +152,8 @@ bool RangeList::enter(int position) {
 
 RangeList::Step RangeList::name_step(int position, const Range& entry, Chosen& c) {
   Range& r = ranges_[position];
-  const list::FieldNameAnswer answer = list::ask_field_name(p_, row(position), kNameCol, r.field, entry.field, kNameHelp);
+  const list::FieldNameAnswer answer =
+      list::ask_field_name(p_, row(position), kNameCol, r.field, entry.field, kNameHelp);
   if (answer.reply == list::NameReply::Escaped) return Step::Abandon;
   if (answer.reply == list::NameReply::ListLeft) {
     r.field = entry.field;
@@ -178,11 +194,12 @@ RangeList::Step RangeList::operation_step(int position, const Chosen& c, bool is
   const int at = row(position);
   if (c.logical()) {
     r.operation = "MAT";
-    framework::display_field(p_, at, kOperationCol, framework::kFieldCapsDigits, kOperationWidth, r.operation);
+    framework::display_field(p_, at, kOperationCol, framework::kFieldCapsDigits, kOperationWidth,
+                             r.operation);
   } else {
     p_.editor.help1 = kOperationHelp;
-    const framework::FieldResult res =
-        framework::edit_field(p_, at, kOperationCol, framework::kFieldCapsDigits, kOperationWidth, r.operation);
+    const framework::FieldResult res = framework::edit_field(
+        p_, at, kOperationCol, framework::kFieldCapsDigits, kOperationWidth, r.operation);
     if (res.escaped) return c.asks_element() ? Step::Element : Step::Name;
     if (!operation_rule(res.text)) {
       framework::show_message(p_, "", kUnknownOperation);
@@ -213,7 +230,8 @@ RangeList::Step RangeList::prompt_step(int position, const Chosen& c, bool is_ne
   Range& r = ranges_[position];
   const int at = row(position);
   p_.editor.help1 = kPromptHelp;
-  const framework::FieldResult res = framework::edit_field(p_, at, kPromptCol, framework::kFieldText, kPromptWidth, r.prompt);
+  const framework::FieldResult res =
+      framework::edit_field(p_, at, kPromptCol, framework::kFieldText, kPromptWidth, r.prompt);
   if (res.escaped) {
     if (!c.logical()) return Step::Operation;
     return c.asks_element() ? Step::Element : Step::Name;

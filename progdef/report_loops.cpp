@@ -36,8 +36,10 @@ struct Label {
   int row;
   const char* text;
 };
-constexpr Label kLabels[] = {{kProgramRow, "Program name :"}, {kReportRow, "Report name  :"},
-                             {kLoopRow, "Loop Number  :"},    {kDatabaseRow, "Database     :"},
+constexpr Label kLabels[] = {{kProgramRow, "Program name :"},
+                             {kReportRow, "Report name  :"},
+                             {kLoopRow, "Loop Number  :"},
+                             {kDatabaseRow, "Database     :"},
                              {kKeyRow, "Key Number   :"}};
 
 // The first line of every loop of the layout, in layout order: a loop is a
@@ -85,7 +87,8 @@ class LoopScreen {
   std::optional<Step> database();
   std::optional<Step> key_path();
   void show_database() {
-    framework::display_field(p_, kDatabaseRow, kValueColumn, framework::kFieldCapsDigits, kNameWidth, e_.database);
+    framework::display_field(p_, kDatabaseRow, kValueColumn, framework::kFieldCapsDigits, kNameWidth,
+                             e_.database);
   }
   void show_key_path() {
     framework::display_field(p_, kKeyRow, kValueColumn, framework::kFieldNumber, kNumberWidth,
@@ -119,7 +122,8 @@ int LoopScreen::program_database(const std::string& name) const {
 
 LoopExit LoopScreen::run_loop(int loop) {
   loop_ = loop;
-  framework::display_field(p_, kProgramRow, kValueColumn, framework::kFieldText, kNameWidth, s_.values.program);
+  framework::display_field(p_, kProgramRow, kValueColumn, framework::kFieldText, kNameWidth,
+                           s_.values.program);
   framework::display_field(p_, kReportRow, kValueColumn, framework::kFieldText, kNameWidth, s_.format.report);
   framework::display_field(p_, kLoopRow, kValueColumn, framework::kFieldNumber, kNumberWidth,
                            framework::basic_str(loop));
@@ -136,9 +140,12 @@ LoopExit LoopScreen::run_loop(int loop) {
         step = *next;
         break;
       }
-      case Step::KeyPath: step = key_path().value_or(Step::Database); break;
+      case Step::KeyPath:
+        step = key_path().value_or(Step::Database);
+        break;
       case Step::Block1:
-        step = edit_statement_block(p_, loop, 1, has_system) == BlockExit::Forward ? Step::Block2 : Step::Database;
+        step = edit_statement_block(p_, loop, 1, has_system) == BlockExit::Forward ? Step::Block2
+                                                                                   : Step::Database;
         break;
       case Step::Block2:
         if (edit_statement_block(p_, loop, 2, has_system) == BlockExit::Back) {
@@ -162,8 +169,8 @@ std::optional<LoopScreen::Step> LoopScreen::database() {
   p_.editor.help1 = kDatabaseHelp;
   p_.editor.help2.clear();
   p_.editor.list_key = true;
-  const framework::FieldResult r =
-      framework::edit_field(p_, kDatabaseRow, kValueColumn, framework::kFieldCapsDigits, kNameWidth, e_.database);
+  const framework::FieldResult r = framework::edit_field(
+      p_, kDatabaseRow, kValueColumn, framework::kFieldCapsDigits, kNameWidth, e_.database);
   p_.editor.list_key = false;
   if (r.escaped) {
     if (loop_ > 1) exit_ = LoopExit::Previous;
@@ -224,10 +231,16 @@ Leave report_loops(Stage& s) {
   if (!loops.empty()) screen.draw();
   for (int k = 1; k <= static_cast<int>(loops.size());) {
     switch (screen.run_loop(k)) {
-      case LoopExit::Next: ++k; break;
-      case LoopExit::Previous: --k; break;
-      case LoopExit::Formats: return Leave::Previous;
-      case LoopExit::Back: return Leave::Back;
+      case LoopExit::Next:
+        ++k;
+        break;
+      case LoopExit::Previous:
+        --k;
+        break;
+      case LoopExit::Formats:
+        return Leave::Previous;
+      case LoopExit::Back:
+        return Leave::Back;
     }
   }
   p.editor.form_keys = false;

@@ -15,13 +15,13 @@ namespace progdef {
 
 // The stage hand-over values, in their order in the chain area.
 struct StageValues {
-  int stage_code = 4;          // where the started stage begins
+  int stage_code = 4;  // where the started stage begins
   std::string program, program_description;
-  int type_code = 4;           // 4 = report program
-  std::string type_text;       // shown as "Type"
+  int type_code = 4;      // 4 = report program
+  std::string type_text;  // shown as "Type"
   std::string system, system_description;
-  int escape = 0;              // the last stage's escape indication
-  int back_out = 0;            // 1: every screen passes straight back
+  int escape = 0;    // the last stage's escape indication
+  int back_out = 0;  // 1: every screen passes straight back
 };
 // To and from the chain area's stage values; values that are missing or
 // not numbers read as their defaults (stage code 0 when the list is empty).
@@ -38,9 +38,9 @@ constexpr const char* kSecondStage = "VOLTRA2";
 
 // How a screen was left.
 enum class Leave {
-  Forward,  // on to the next screen
-  Back,     // back-out: VOLTRA2 is started with stage code 11
-  Previous, // the previous screen of VOLTRA3 (loops back to the formats)
+  Forward,   // on to the next screen
+  Back,      // back-out: VOLTRA2 is started with stage code 11
+  Previous,  // the previous screen of VOLTRA3 (loops back to the formats)
 };
 
 struct Stage {

@@ -36,7 +36,9 @@ constexpr const char* kUnmatchedQuotes = "Unmatched quotes \"\"";
 constexpr const char* kUnmatchedBrackets = "Unmatched brackets ()";
 constexpr const char* kNoSystem = "No system has been associated with this screen";
 
-std::size_t count_of(std::string_view text, char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); }
+std::size_t count_of(std::string_view text, char c) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
 
 // The text without its quoted strings, cut before "&&", in capitals.
 std::string code_part(std::string_view text) {
@@ -66,24 +68,29 @@ constexpr const char* kReadQuestion = "Name of file to block copy from :";
 constexpr const char* kBlockExtension = ".$$$";
 constexpr const char* kDefaultBlockName = "BLOCK";
 constexpr int kBlockNameRow = 24, kBlockNameColumn = 37, kBlockNameWidth = 8;
-constexpr const char* kBadBlockName = "Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed";
+constexpr const char* kBadBlockName =
+    "Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed";
 constexpr const char* kReservedBlockName = "BMF is the name of the batch progress file and cannot be used";
 
 // Key table items of the statement list.
 enum ListKey : int {
-  kReturnKey = framework::kReturn,   // 15
-  kEscapeKey = framework::kEscape,   // 12
-  kBlockKey = 46,                    // one-character key
-  kReadBlockKey = 47,                // extended key
-  kUpKey = framework::kUp,           // 18
-  kDownKey = framework::kDown,       // 19
+  kReturnKey = framework::kReturn,  // 15
+  kEscapeKey = framework::kEscape,  // 12
+  kBlockKey = 46,                   // one-character key
+  kReadBlockKey = 47,               // extended key
+  kUpKey = framework::kUp,          // 18
+  kDownKey = framework::kDown,      // 19
   kRightKey = 20,
-  kHomeKey = framework::kHome, kHomeKey2 = framework::kHome2,  // 5, 23
-  kEndKey = framework::kEnd, kEndKey2 = framework::kEnd2,      // 6, 24
+  kHomeKey = framework::kHome,
+  kHomeKey2 = framework::kHome2,  // 5, 23
+  kEndKey = framework::kEnd,
+  kEndKey2 = framework::kEnd2,          // 6, 24
   kPageUpKey = framework::kPageUp,      // 30
   kPageDownKey = framework::kPageDown,  // 35
-  kInsertKey = 42, kInsertKey2 = 43,
-  kDeleteKey = framework::kDeleteChar, kDeleteKey2 = framework::kDeleteChar2,  // 10, 28
+  kInsertKey = 42,
+  kInsertKey2 = 43,
+  kDeleteKey = framework::kDeleteChar,
+  kDeleteKey2 = framework::kDeleteChar2,  // 10, 28
 };
 
 std::string centred(const std::string& text) {
@@ -158,7 +165,8 @@ BlockExit BlockEditor::run() {
     show_help_lines();
     show_list_cursor();
     std::string key;
-    p_.reader.KBREAD(key, 2, 72, p_.keys.item(framework::kInterruptKey), p_.keys.item(framework::kExecuteKey));
+    p_.reader.KBREAD(key, 2, 72, p_.keys.item(framework::kInterruptKey),
+                     p_.keys.item(framework::kExecuteKey));
     p_.screen.show_cursor(false);
     clear_rows(p_, 24, 25);
     if (key.empty()) continue;
@@ -321,14 +329,14 @@ std::optional<std::string> BlockEditor::ask_block_name(const char* question) {
     p_.editor.help1.clear();
     p_.editor.help2.clear();
     p_.editor.list_key = true;
-    const framework::FieldResult r = framework::edit_field(p_, kBlockNameRow, kBlockNameColumn, framework::kFieldCaps,
-                                                           kBlockNameWidth, kDefaultBlockName);
+    const framework::FieldResult r = framework::edit_field(
+        p_, kBlockNameRow, kBlockNameColumn, framework::kFieldCaps, kBlockNameWidth, kDefaultBlockName);
     p_.editor.list_key = false;
     std::string name = trimmed(r.text);
     if (!r.escaped && (r.list || name.empty())) {
       std::string chosen;
-      framework::LISTDB(p_, 11, 62, 23, 75, p_.config.definition_directory, std::string("*") + kBlockExtension,
-                        chosen);
+      framework::LISTDB(p_, 11, 62, 23, 75, p_.config.definition_directory,
+                        std::string("*") + kBlockExtension, chosen);
       if (chosen.empty()) continue;
       name = chosen;
     }
@@ -354,14 +362,16 @@ void BlockEditor::copy_block() {
   const int first = w_.block_first(), last = w_.block_last();
   draw_window();
   if (const std::optional<std::string> name = ask_block_name(kCopyQuestion)) {
-    if (!write_block_file(p_, *name, b_, first, last)) framework::show_message(p_, "Block Copy Failed", "", true);
+    if (!write_block_file(p_, *name, b_, first, last))
+      framework::show_message(p_, "Block Copy Failed", "", true);
   }
   w_.marked = false;
 }
 
 void BlockEditor::read_block() {
   if (const std::optional<std::string> name = ask_block_name(kReadQuestion)) {
-    if (!read_block_file(p_, *name, b_, w_.line())) framework::show_message(p_, "Block Read Failed", "", true);
+    if (!read_block_file(p_, *name, b_, w_.line()))
+      framework::show_message(p_, "Block Read Failed", "", true);
   }
 }
 
@@ -369,8 +379,8 @@ void BlockEditor::read_block() {
 
 // ---- validation ---------------------------------------------------------------
 
-std::string validate_statement(std::string_view text, char marker, std::string_view item1, const FieldLookup& lookup,
-                               bool has_system) {
+std::string validate_statement(std::string_view text, char marker, std::string_view item1,
+                               const FieldLookup& lookup, bool has_system) {
   if (count_of(text, '"') % 2 != 0) return kUnmatchedQuotes;
   const std::string code = code_part(text);
   if (code.empty()) return {};
@@ -404,7 +414,8 @@ FieldLookup system_field_lookup(Program& p) {
     // longer one would otherwise match on its first ten characters).
     if (name.empty() || name.size() > kFieldNameWidth) return kind;
     const std::string wanted = "C" + definitions::bytes::padded(name, kFieldNameWidth);
-    const int result = definitions::keyed_request(p, "SG", kSystemChannel, wanted + std::string(kFieldSearchTail, '\0'), 1);
+    const int result =
+        definitions::keyed_request(p, "SG", kSystemChannel, wanted + std::string(kFieldSearchTail, '\0'), 1);
     if (definitions::request_failed(p, result)) return kind;
     if (p.keyed.key.compare(0, wanted.size(), wanted) != 0) return kind;
     kind.found = true;

@@ -56,7 +56,8 @@ using SequenceNames = std::array<std::string, kKeyPaths + 1>;
 // "TOTAL" or "total", compared on the first six characters.
 bool opens_total_section(const std::string& line, const std::string& tag) {
   const std::string head = line.substr(0, kTotalTagLength);
-  return head == (tag + "TOTAL").substr(0, kTotalTagLength) || head == (tag + "total").substr(0, kTotalTagLength);
+  return head == (tag + "TOTAL").substr(0, kTotalTagLength) ||
+         head == (tag + "total").substr(0, kTotalTagLength);
 }
 
 // Whether the report's layout has a total section. Its report definition
@@ -93,7 +94,8 @@ SequenceNames sequence_names(const Stage& s) {
   return names;
 }
 
-constexpr list::PositionList::Layout kLayout{kTitle, kColumns, kWhat, kSequenceWidth, kSubTotalPositions, kCursorCol, 1};
+constexpr list::PositionList::Layout kLayout{kTitle,     kColumns, kWhat, kSequenceWidth, kSubTotalPositions,
+                                             kCursorCol, 1};
 
 class TotalList : public list::PositionList {
  public:
@@ -148,20 +150,27 @@ bool TotalList::enter(int position) {
   Step step = Step::Name;
   for (;;) {
     switch (step) {
-      case Step::Name: step = name_step(position, entry, f, base); break;
-      case Step::Element: step = element_step(position, f, base); break;
+      case Step::Name:
+        step = name_step(position, entry, f, base);
+        break;
+      case Step::Element:
+        step = element_step(position, f, base);
+        break;
       case Step::Describe: {
         SubTotal& t = totals_[position];
         if (t.field != entry.field) {
           t.description = (kTotalFor + base).substr(0, kDescriptionWidth);
-          framework::display_field(p_, row(position), kDescriptionCol, framework::kFieldText, kDescriptionWidth,
-                                   t.description);
+          framework::display_field(p_, row(position), kDescriptionCol, framework::kFieldText,
+                                   kDescriptionWidth, t.description);
         }
         step = Step::Description;
         break;
       }
-      case Step::Description: step = description_step(position, f); break;
-      case Step::Done: return true;
+      case Step::Description:
+        step = description_step(position, f);
+        break;
+      case Step::Done:
+        return true;
       case Step::Abandon:
         totals_[position] = entry;
         show(position);
@@ -173,7 +182,8 @@ bool TotalList::enter(int position) {
 TotalList::Step TotalList::name_step(int position, const SubTotal& entry, SystemField& f, std::string& base) {
   SubTotal& t = totals_[position];
   const int at = row(position);
-  const list::FieldNameAnswer answer = list::ask_field_name(p_, at, kNameCol, t.field, entry.field, kNameHelp);
+  const list::FieldNameAnswer answer =
+      list::ask_field_name(p_, at, kNameCol, t.field, entry.field, kNameHelp);
   if (answer.reply == list::NameReply::Escaped) return Step::Abandon;
   if (answer.reply == list::NameReply::ListLeft) {
     t.field = entry.field;
@@ -222,8 +232,8 @@ TotalList::Step TotalList::element_step(int position, const SystemField& f, std:
 TotalList::Step TotalList::description_step(int position, const SystemField& f) {
   SubTotal& t = totals_[position];
   p_.editor.help1 = kDescriptionHelp;
-  const framework::FieldResult res =
-      framework::edit_field(p_, row(position), kDescriptionCol, framework::kFieldText, kDescriptionWidth, t.description);
+  const framework::FieldResult res = framework::edit_field(
+      p_, row(position), kDescriptionCol, framework::kFieldText, kDescriptionWidth, t.description);
   if (res.escaped) {
     const bool asked = t.field != kReportTotal && !list::fixed_element(f);
     return asked ? Step::Element : Step::Name;
@@ -249,8 +259,8 @@ Leave sub_totals(Stage& s) {
   std::vector<int> sequences;
   for (int n = 1; n <= kKeyPaths; ++n)
     if (!names[n].empty()) sequences.push_back(n);
-  const bool left_with_return =
-      list::edit_sequences(sequences, [&](int sequence) { return TotalList(s, sequence).run(names[sequence]); });
+  const bool left_with_return = list::edit_sequences(
+      sequences, [&](int sequence) { return TotalList(s, sequence).run(names[sequence]); });
   return left_with_return ? step_exit(s) : Leave::Back;
 }
 

@@ -3,7 +3,8 @@
 # benchmarking and running QUORVA needs.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
-  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-term locales)
+  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-term locales
+  clang-format-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -140,8 +140,7 @@ std::optional<DumpEntry> parse_dump_line(std::string_view line, std::string& err
       return std::nullopt;
     }
     if (c < 0x20 || c > 0x7E) {
-      error = "byte " + std::to_string(c) + " at column " + std::to_string(i + 1) +
-              " must be written \\xHH";
+      error = "byte " + std::to_string(c) + " at column " + std::to_string(i + 1) + " must be written \\xHH";
       return std::nullopt;
     }
     entry.key += static_cast<char>(c);
@@ -183,8 +182,8 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::strin
     std::string error;
     std::optional<DumpEntry> entry = parse_dump_line(dump.substr(start, end - start), error);
     if (entry && static_cast<int>(entry->key.size()) > limit) {
-      error = "key of " + std::to_string(entry->key.size()) + " bytes is longer than " +
-              std::to_string(limit);
+      error =
+          "key of " + std::to_string(entry->key.size()) + " bytes is longer than " + std::to_string(limit);
       entry.reset();
     }
     if (!entry) {
@@ -220,8 +219,7 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::strin
   return status == platform::kStatusOk ? 0 : 1;
 }
 
-int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out,
-               std::ostream& err) {
+int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err) {
   platform::EngineRequest r;
   if (!open_file(engine, file, r, err)) return 1;
   r.function = platform::kFnFindFirst;
@@ -236,8 +234,7 @@ int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostr
   return 1;
 }
 
-int show_info(platform::KeyedEngine& engine, const std::string& file, std::ostream& out,
-              std::ostream& err) {
+int show_info(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err) {
   platform::EngineRequest r;
   if (!open_file(engine, file, r, err)) return 1;
   long count = 0;

@@ -34,9 +34,7 @@ int create_keyed_file(platform::KeyedEngine& engine, const std::string& file, in
                       char duplicate_flag, std::ostream& err);
 int load_dump(platform::KeyedEngine& engine, const std::string& file, std::string_view dump,
               std::ostream& err);
-int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out,
-               std::ostream& err);
-int show_info(platform::KeyedEngine& engine, const std::string& file, std::ostream& out,
-              std::ostream& err);
+int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err);
+int show_info(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

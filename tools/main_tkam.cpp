@@ -28,7 +28,8 @@ constexpr std::string_view kHelp =
     "number when it is not 1. Keys of a D file are shown without their suffix.\n";
 
 int usage_error(const std::string& message) {
-  std::cerr << "tkam: " << message << "\n" << "Try 'tkam --help'.\n";
+  std::cerr << "tkam: " << message << "\n"
+            << "Try 'tkam --help'.\n";
   return 2;
 }
 

@@ -156,8 +156,7 @@ int create_new_file(const fs::path& target, std::string_view bytes) {
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
     error = errno;
     // File systems without the no-replace flag: a hard link never replaces.
-    if ((error == EINVAL || error == ENOSYS) && ::link(temp.c_str(), target.c_str()) == 0)
-      error = 0;
+    if ((error == EINVAL || error == ENOSYS) && ::link(temp.c_str(), target.c_str()) == 0) error = 0;
     ::unlink(temp.c_str());
   }
   return error;
@@ -197,8 +196,8 @@ bool copy_plain(const fs::path& from, std::string_view to, std::ostream& out) {
     return false;
   }
   if (int error = create_new_file(platform::resolve_name(to), *bytes)) {
-    out << "quorva: cannot copy " << from.string() << " to " << std::string(to) << ": "
-        << ::strerror(error) << "\n";
+    out << "quorva: cannot copy " << from.string() << " to " << std::string(to) << ": " << ::strerror(error)
+        << "\n";
     return false;
   }
   return true;
@@ -224,8 +223,8 @@ int build_reserved_file(platform::KeyedEngine& engine, const fs::path& data, std
 }
 
 // The manifest lines of the demo disk: "keyed NAME LENGTH FLAG" or "copy NAME".
-int lay_out_demo(platform::KeyedEngine& engine, const fs::path& demo,
-                 const std::string& definition_directory, std::ostream& out) {
+int lay_out_demo(platform::KeyedEngine& engine, const fs::path& demo, const std::string& definition_directory,
+                 std::ostream& out) {
   auto manifest = read_text(demo / kDemoManifest);
   if (!manifest) {
     out << "quorva: missing demo manifest " << (demo / kDemoManifest).string() << "\n";
@@ -293,8 +292,7 @@ constexpr int kDateRecordLine = 2;  // record 3, the third line of FD01
 
 // FD01's date text: eight characters in the date order of the key table.
 std::string config_date_text(const framework::CalendarDate& d, const std::string& order) {
-  const std::string digits =
-      framework::date_edit_form(framework::day_number(d.day, d.month, d.year), order);
+  const std::string digits = framework::date_edit_form(framework::day_number(d.day, d.month, d.year), order);
   return digits.substr(0, 2) + "/" + digits.substr(2, 2) + "/" + digits.substr(6, 2);
 }
 
@@ -316,23 +314,21 @@ void set_config_date(const framework::CalendarDate& today, std::ostream& out) {
   try {
     order = framework::read_key_table().date_order;
   } catch (const framework::RuntimeError& e) {
-    out << "quorva: TABLE.KYS cannot be read (" << framework::error_description(e.number) << ")"
-        << kept;
+    out << "quorva: TABLE.KYS cannot be read (" << framework::error_description(e.number) << ")" << kept;
     return;
   }
   FileRead fd01 = read_regular_file(platform::resolve_name("FD01"));
   if (fd01.outcome != FileRead::Outcome::Read) {
     out << "quorva: FD01 cannot be read ("
-        << (fd01.outcome == FileRead::Outcome::NotRegular ? fd01.kind : ::strerror(fd01.error))
-        << ")" << kept;
+        << (fd01.outcome == FileRead::Outcome::NotRegular ? fd01.kind : ::strerror(fd01.error)) << ")"
+        << kept;
     return;
   }
   framework::Config config;
   try {
     config = framework::parse_config(fd01.bytes);
   } catch (const framework::RuntimeError& e) {
-    out << "quorva: FD01 cannot be read (" << framework::error_description(e.number) << ")"
-        << kept;
+    out << "quorva: FD01 cannot be read (" << framework::error_description(e.number) << ")" << kept;
     return;
   }
   auto span = line_span(fd01.bytes, kDateRecordLine);
@@ -430,8 +426,7 @@ bool is_quorva_disk(const fs::path& folder, std::vector<std::string>* missing) {
   return complete;
 }
 
-ProgramRun ChildStarter::run(const std::string& program,
-                             const std::vector<std::string>& arguments) {
+ProgramRun ChildStarter::run(const std::string& program, const std::vector<std::string>& arguments) {
   ProgramRun outcome;
   auto path = platform::find_program(program);
   if (!path) {
@@ -443,8 +438,7 @@ ProgramRun ChildStarter::run(const std::string& program,
   return outcome;
 }
 
-int run_session(ProgramStarter& starter, std::ostream& out,
-                std::optional<framework::CalendarDate> today) {
+int run_session(ProgramStarter& starter, std::ostream& out, std::optional<framework::CalendarDate> today) {
   std::vector<std::string> missing;
   if (!is_quorva_disk(fs::current_path(), &missing)) {
     out << "quorva: the current folder is not a QUORVA disk; missing:";
@@ -583,8 +577,8 @@ int init_disk(const fs::path& folder, bool demo, const InstallFolders& from, std
   return lay_out_demo(engine, demo_folder, config.definition_directory, out);
 }
 
-int quorva_main(const std::vector<std::string>& args, const fs::path& executable,
-                ProgramStarter& starter, std::ostream& out, std::ostream& err) {
+int quorva_main(const std::vector<std::string>& args, const fs::path& executable, ProgramStarter& starter,
+                std::ostream& out, std::ostream& err) {
   if (args.empty()) return run_session(starter, err);
   if (args[0] == "--help" || args[0] == "-h") {
     out << kUsage;

@@ -84,8 +84,7 @@ InstallFolders find_install_folders(const std::filesystem::path& executable);
 // reserved-word keyed file built, and with `demo` the demo definitions
 // loaded into keyed files in the definition directory. Refuses to overwrite
 // an existing file. Returns the exit status; messages go to `out`.
-int init_disk(const std::filesystem::path& folder, bool demo, const InstallFolders& from,
-              std::ostream& out);
+int init_disk(const std::filesystem::path& folder, bool demo, const InstallFolders& from, std::ostream& out);
 
 // The reserved-word file's keys: one word per line (blank lines and lines
 // starting with "#" skipped), upper-cased, at most 10 characters.

@@ -155,7 +155,8 @@ TEST_F(ProgramDefinitionSession, NewReportProgramThroughVoltra3) {
   ASSERT_TRUE(s.wait_for("PROGRAM DEFINITION - REPORT RANGES")) << s.capture();
   ASSERT_TRUE(s.wait_for("to enter a range.")) << s.capture();
   ASSERT_TRUE(s.send_keys({"Right"}));
-  ASSERT_TRUE(s.wait_for("Enter a field that the operator will use for range criteria at run time")) << s.capture();
+  ASSERT_TRUE(s.wait_for("Enter a field that the operator will use for range criteria at run time"))
+      << s.capture();
   ASSERT_TRUE(s.send_keys({"CUSTNO", "Enter"}));
   ASSERT_TRUE(s.wait_for("RNG=from/to range")) << s.capture();
   ASSERT_TRUE(s.send_keys({"RNG", "Enter"}));
@@ -184,7 +185,8 @@ TEST_F(ProgramDefinitionSession, NewReportProgramThroughVoltra3) {
       "G" + padded("CUSTOMER", 10) + "01" + "Customer number",
       "G" + padded("CUSTOMER", 10) + "02" + "Customer name",
       // report, printer, form length, print lines, width 8.0 as an MBF single
-      "I" + padded("CUSTLIST", 10) + padded("STANDARD", 10) + byte(66) + byte(60) + std::string("\0\0\0\x84", 4),
+      "I" + padded("CUSTLIST", 10) + padded("STANDARD", 10) + byte(66) + byte(60) +
+          std::string("\0\0\0\x84", 4),
       "J1" + byte(1) + byte(1) + byte(1) + "STORE 0 TO TOTAL",
       "J1" + byte(1) + byte(2) + byte(1) + "TOTAL = TOTAL + ~BALANCE~",
       "J" + padded("CUSTLIST", 10) + byte(1) + padded("CUSTOMER", 10) + byte(1),

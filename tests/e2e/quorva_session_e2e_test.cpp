@@ -52,7 +52,8 @@ class QuorvaSession : public testing::Test {
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         std::error_code e1, e2;
-        if (fs::read_symlink(entry.path() / "exe", e1) == exe && fs::read_symlink(entry.path() / "cwd", e2) == disk)
+        if (fs::read_symlink(entry.path() / "exe", e1) == exe &&
+            fs::read_symlink(entry.path() / "cwd", e2) == disk)
           return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(30));

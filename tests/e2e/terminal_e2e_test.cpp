@@ -118,8 +118,7 @@ TEST_F(TerminalE2E, TooSmallTerminalShowsANoticeUntilEnlarged) {
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.wait_for("ready")) << s.capture();
   ASSERT_EQ(s.run({"resize-window", "-t", s.name(), "-x", "70", "-y", "20"}), 0);
-  EXPECT_TRUE(s.wait_for("QUORVA needs a terminal of at least 80 x 25; this one is 70 x 20"))
-      << s.capture();
+  EXPECT_TRUE(s.wait_for("QUORVA needs a terminal of at least 80 x 25; this one is 70 x 20")) << s.capture();
   ASSERT_TRUE(s.send_keys({"Up"}));  // typed blind: dropped
   // Nothing on the screen shows the key was read; give the probe time to
   // read it before the terminal grows again, or it would count as typed.
@@ -140,7 +139,8 @@ void expect_shell_screen(e2e::TmuxSession& s) {
   ASSERT_GE(rows.size(), 2u) << s.capture();
   EXPECT_EQ(rows[0], "TO RETURN TO THE PROBE ENTER 'EXIT'") << s.capture();
   EXPECT_EQ(rows[1], "$") << s.capture();
-  for (std::size_t r = 2; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r + 1 << "\n" << s.capture();
+  for (std::size_t r = 2; r < rows.size(); ++r)
+    EXPECT_EQ(rows[r], "") << "row " << r + 1 << "\n" << s.capture();
 }
 
 TEST_F(TerminalE2E, CommandProcessorRunsAndTheScreenComesBack) {
@@ -199,20 +199,18 @@ TEST_F(TerminalE2E, KeysArriveAsDosKeyValuesAndEscEnds) {
     const char* shown;
   };
   const KeyCase cases[] = {
-      {{"Up"}, "00 48"},      {{"M-j"}, "00 24"},   {{"C-c"}, "03"},
-      {{"C-s"}, "13"},        {{"C-q"}, "11"},      {{"C-z"}, "1A"},
-      {{"F1"}, "00 3B"},      {{"F10"}, "00 44"},   {{"Home"}, "00 47"},
-      {{"End"}, "00 4F"},     {{"NPage"}, "00 51"}, {{"DC"}, "00 53"},
-      {{"BTab"}, "00 0F"},    {{"C-End"}, "00 75"}, {{"C-Left"}, "00 73"},
-      {{"C-PPage"}, "00 84"}, {{"M-h"}, "00 23"},   {{"M-1"}, "00 78"},
-      {{"BSpace"}, "08"},     {{"Enter"}, "0D"},    {{"-l", "é"}, "82"},
+      {{"Up"}, "00 48"},   {{"M-j"}, "00 24"},   {{"C-c"}, "03"},       {{"C-s"}, "13"},
+      {{"C-q"}, "11"},     {{"C-z"}, "1A"},      {{"F1"}, "00 3B"},     {{"F10"}, "00 44"},
+      {{"Home"}, "00 47"}, {{"End"}, "00 4F"},   {{"NPage"}, "00 51"},  {{"DC"}, "00 53"},
+      {{"BTab"}, "00 0F"}, {{"C-End"}, "00 75"}, {{"C-Left"}, "00 73"}, {{"C-PPage"}, "00 84"},
+      {{"M-h"}, "00 23"},  {{"M-1"}, "00 78"},   {{"BSpace"}, "08"},    {{"Enter"}, "0D"},
+      {{"-l", "é"}, "82"},
   };
   int n = 0;
   for (const auto& c : cases) {
     ASSERT_TRUE(s.send_keys(c.send));
     const std::string want = "key " + std::to_string(++n) + ": " + c.shown + " .";
-    EXPECT_TRUE(s.wait_for(want, 5)) << c.send.back() << " should show " << want << "\n"
-                                     << s.capture();
+    EXPECT_TRUE(s.wait_for(want, 5)) << c.send.back() << " should show " << want << "\n" << s.capture();
   }
   ASSERT_TRUE(s.send_keys({"Escape"}));
   expect_restored(s, "with status 0");
@@ -228,10 +226,10 @@ TEST_F(TerminalE2E, EverySignalThatEndsTheProgramRestoresTheTerminal) {
     bool cleanup;
   };
   const SignalCase cases[] = {
-      {"TERM", SIGTERM, true},    {"HUP", SIGHUP, true},     {"INT", SIGINT, true},
-      {"QUIT", SIGQUIT, false},   {"SEGV", SIGSEGV, false},  {"ABRT", SIGABRT, false},
-      {"BUS", SIGBUS, false},     {"FPE", SIGFPE, false},    {"ILL", SIGILL, false},
-      {"USR1", SIGUSR1, false},   {"USR2", SIGUSR2, false},  {"ALRM", SIGALRM, false},
+      {"TERM", SIGTERM, true},      {"HUP", SIGHUP, true},    {"INT", SIGINT, true},
+      {"QUIT", SIGQUIT, false},     {"SEGV", SIGSEGV, false}, {"ABRT", SIGABRT, false},
+      {"BUS", SIGBUS, false},       {"FPE", SIGFPE, false},   {"ILL", SIGILL, false},
+      {"USR1", SIGUSR1, false},     {"USR2", SIGUSR2, false}, {"ALRM", SIGALRM, false},
       {"VTALRM", SIGVTALRM, false}, {"XCPU", SIGXCPU, false}, {"RTMIN+3", SIGRTMIN + 3, false},
   };
   for (const auto& c : cases) {

@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
     }
     if (*key == std::string("\0\x3D", 2)) {
       terminal->suspend();
-      std::system("stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(icanon|echo)' | tr '\\n' ' '"
-                  " > probe_suspended.txt");
+      std::system(
+          "stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(icanon|echo)' | tr '\\n' ' '"
+          " > probe_suspended.txt");
       // Whether the terminal is still on the program's screen, as the
       // terminal multiplexer the probe runs in sees it.
       std::system("tmux display-message -p '#{alternate_on}' > probe_alternate.txt 2>/dev/null");

@@ -34,8 +34,8 @@ class TmuxSession {
   TmuxSession(const std::string& command, const std::string& folder) {
     std::random_device rd;
     name_ = "quorva-e2e-" + std::to_string(rd()) + std::to_string(rd());
-    started_ = run({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session", "-d", "-s", name_, "-x",
-                    "80", "-y", "25", "-c", folder,
+    started_ = run({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session", "-d",
+                    "-s", name_, "-x", "80", "-y", "25", "-c", folder,
                     "env TERM=tmux-256color LANG=C.UTF-8 " + command}) == 0;
   }
   ~TmuxSession() { run({"kill-server"}); }

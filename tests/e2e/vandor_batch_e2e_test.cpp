@@ -117,13 +117,16 @@ class VandorBatchE2e : public testing::Test {
     for (const auto& [module, from] : {std::pair{"A", "SALESMNU"}, {"B", "CUSTMNT"}, {"C", "CUSTLIST"}}) {
       const std::string pd = (disk_ / (std::string(module) + ".PD")).string();
       ASSERT_EQ(tools::create_keyed_file(engine, pd, 110, 'U', err), 0) << err.str();
-      ASSERT_EQ(tools::load_dump(engine, pd, read_file(demo / (std::string(from) + ".PD.dump")), err), 0) << err.str();
+      ASSERT_EQ(tools::load_dump(engine, pd, read_file(demo / (std::string(from) + ".PD.dump")), err), 0)
+          << err.str();
     }
-    write_file(disk_ / "SALES.BMF", "\"A\",\"\",\"\",\"\"\r\n\"B\",\"\",\"\",\"E\"\r\n\"C\",\"\",\"\",\"\"\r\n");
+    write_file(disk_ / "SALES.BMF",
+               "\"A\",\"\",\"\",\"\"\r\n\"B\",\"\",\"\",\"E\"\r\n\"C\",\"\",\"\",\"\"\r\n");
 
-    std::ofstream(dir_ / "run.sh") << "cd disk && QUORVA_DRIVE_B=\"$PWD\" && export QUORVA_DRIVE_B && \"$1\"\n"
-                                   << "echo \"ended $?\"\n"
-                                   << "sleep 60\n";
+    std::ofstream(dir_ / "run.sh")
+        << "cd disk && QUORVA_DRIVE_B=\"$PWD\" && export QUORVA_DRIVE_B && \"$1\"\n"
+        << "echo \"ended $?\"\n"
+        << "sleep 60\n";
   }
   void TearDown() override { e2e::remove_folder(dir_); }
 
@@ -132,7 +135,8 @@ class VandorBatchE2e : public testing::Test {
   }
 
   std::unique_ptr<e2e::TmuxSession> start(const std::string& program) {
-    auto s = std::make_unique<e2e::TmuxSession>("sh run.sh " + e2e::TmuxSession::quote(bin(program)), dir_.string());
+    auto s = std::make_unique<e2e::TmuxSession>("sh run.sh " + e2e::TmuxSession::quote(bin(program)),
+                                                dir_.string());
     EXPECT_TRUE(s->started());
     return s;
   }
@@ -214,14 +218,16 @@ TEST_F(VandorBatchE2e, ThreeModulesReturnToVandorAndEndWithTheLinkFiles) {
     auto s = start("VANDOR");
     ASSERT_TRUE(s->wait_for(kProgramPrompt)) << s->capture();
     ASSERT_TRUE(s->send_keys({"SALES", "Enter"}));
-    for (const char* question : {kGenerateQuestion, "Enter N if networked code not required, otherwise enter Y",
-                                 "Enter N if compilation not required, otherwise enter Y"}) {
+    for (const char* question :
+         {kGenerateQuestion, "Enter N if networked code not required, otherwise enter Y",
+          "Enter N if compilation not required, otherwise enter Y"}) {
       ASSERT_TRUE(s->wait_for(question)) << s->capture();
       ASSERT_TRUE(s->send_keys({"Enter"}));
     }
     ASSERT_TRUE(s->wait_for("N for automatic selection based on date stamps")) << s->capture();
     ASSERT_TRUE(s->send_keys({"N", "Enter"}));
-    ASSERT_TRUE(s->wait_for("Enter N if a .EXE program is not to be produced, otherwise enter Y")) << s->capture();
+    ASSERT_TRUE(s->wait_for("Enter N if a .EXE program is not to be produced, otherwise enter Y"))
+        << s->capture();
     ASSERT_TRUE(s->send_keys({"M-j"}));
     ASSERT_TRUE(s->wait_for("Proceed")) << s->capture();
     ASSERT_TRUE(s->send_keys({"Y", "Enter"}));
@@ -254,7 +260,8 @@ TEST_F(VandorBatchE2e, LauncherWithoutTheLinkCommandGoesOnInTheReview) {
 
   ASSERT_TRUE(s->send_keys({"Right"}));
   ASSERT_TRUE(s->wait_for("CONTENTS OF FILE SALES.ERR")) << s->capture();
-  EXPECT_TRUE(s->wait_for("Batch SALES was generated but not linked: program kestrun not found")) << s->capture();
+  EXPECT_TRUE(s->wait_for("Batch SALES was generated but not linked: program kestrun not found"))
+      << s->capture();
   ASSERT_TRUE(s->send_keys({"Escape"}));
   ASSERT_TRUE(s->wait_for(kReviewHeading)) << s->capture();
   ASSERT_TRUE(s->send_keys({"Escape"}));
@@ -293,7 +300,8 @@ TEST_F(VandorBatchE2e, WithoutTheCodeGeneratorTheBatchIsNotLinked) {
   t.tm_mday = 1;
   t.tm_isdst = -1;
   const auto stamp = std::chrono::file_clock::to_sys(fs::last_write_time(disk_ / "A.PRG"));
-  EXPECT_EQ(std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(stamp)),
+  EXPECT_EQ(std::chrono::system_clock::to_time_t(
+                std::chrono::time_point_cast<std::chrono::system_clock::duration>(stamp)),
             std::mktime(&t));
   for (const char* m : {"A", "B", "C"})
     EXPECT_EQ(read_file(disk_ / (std::string(m) + ".GEN")), "VOSTIL not found\r\n") << m;

@@ -126,7 +126,8 @@ TEST_F(VeskarSession, NewReportOnTheDemoSystem) {
   // in the default SCREEN.KYS characters (start DB, continuation B1).
   const std::string pad(132, ' ');
   const std::string line3 = "\xDB   \xDB\xB1\xB1\xB1\xB1" + pad.substr(9);
-  EXPECT_EQ(disk_file("NEWREP.RL"), "@HEADER" + pad.substr(7) + "\r\nSALES" + pad.substr(5) + "\r\n" + line3 + "\r\n");
+  EXPECT_EQ(disk_file("NEWREP.RL"),
+            "@HEADER" + pad.substr(7) + "\r\nSALES" + pad.substr(5) + "\r\n" + line3 + "\r\n");
 
   const std::string rd = disk_file("NEWREP.RD");
   ASSERT_EQ(rd.size(), 16u * kRecord);
@@ -134,29 +135,30 @@ TEST_F(VeskarSession, NewReportOnTheDemoSystem) {
   EXPECT_EQ(rd.substr(kRecord + 1, 68), nul_padded("Weekly sales", 25) + nul_padded("DEMO", 10) +
                                             nul_padded("Demo Sales and Stock", 25) + int16(3) + int16(132) +
                                             int16(2) + int16(2));
-  EXPECT_EQ(rd.substr(2 * kRecord + 1, 4), int16(3) + int16(3));    // lines of entries 1 and 2
-  EXPECT_EQ(rd.substr(6 * kRecord + 1, 4), int16(1) + int16(5));    // their columns
+  EXPECT_EQ(rd.substr(2 * kRecord + 1, 4), int16(3) + int16(3));     // lines of entries 1 and 2
+  EXPECT_EQ(rd.substr(6 * kRecord + 1, 4), int16(1) + int16(5));     // their columns
   EXPECT_EQ(rd.substr(10 * kRecord + 1, 4), int16(15) + int16(16));  // their field records
-  EXPECT_EQ(rd.substr(14 * kRecord, 71),
-            "\x01" + nul_padded("ACCTYPE", 10) + nul_padded("Account type", 25) + "CA" + byte(1) + byte(0) + "N" +
-                byte(0) + "N $" + nul_padded("CUSTOMER", 10) + byte(1) + nul_padded("", 10) + int16(1) + "N" +
-                int16(0));
-  EXPECT_EQ(rd.substr(15 * kRecord, 71),
-            "\x01" + nul_padded("NEWFLD", 10) + nul_padded("New field", 25) + "AN" + byte(5) + byte(0) + "N" +
-                byte(0) + "N $" + nul_padded("TMPFLD", 10) + byte(5) + nul_padded("", 10) + int16(2) + "N" +
-                int16(0));
+  EXPECT_EQ(rd.substr(14 * kRecord, 71), "\x01" + nul_padded("ACCTYPE", 10) + nul_padded("Account type", 25) +
+                                             "CA" + byte(1) + byte(0) + "N" + byte(0) + "N $" +
+                                             nul_padded("CUSTOMER", 10) + byte(1) + nul_padded("", 10) +
+                                             int16(1) + "N" + int16(0));
+  EXPECT_EQ(rd.substr(15 * kRecord, 71), "\x01" + nul_padded("NEWFLD", 10) + nul_padded("New field", 25) +
+                                             "AN" + byte(5) + byte(0) + "N" + byte(0) + "N $" +
+                                             nul_padded("TMPFLD", 10) + byte(5) + nul_padded("", 10) +
+                                             int16(2) + "N" + int16(0));
 
   // The system definition holds the new field and its cross reference.
   platform::KeyedEngine engine;
   std::ostringstream dump, err;
   ASSERT_EQ(tools::write_dump(engine, (disk_ / "DEMO.SY").string(), dump, err), 0) << err.str();
   const std::string field_entry = "C" + nul_padded("NEWFLD", 10) + nul_padded("TMPFLD", 10) +
-                                  nul_padded("New field", 25) + "AN" + byte(5) + byte(0) + "N" + byte(0) + "N" +
-                                  int16(0) + byte(5) + "$";
+                                  nul_padded("New field", 25) + "AN" + byte(5) + byte(0) + "N" + byte(0) +
+                                  "N" + int16(0) + byte(5) + "$";
   ASSERT_EQ(field_entry.size(), 57u);
   const std::string reference = "D" + nul_padded("TMPFLD", 10) + "NEWFLD";
   const std::string lines = "\n" + dump.str();
-  EXPECT_NE(lines.find("\n" + tools::format_dump_line(field_entry, 1) + "\n"), std::string::npos) << dump.str();
+  EXPECT_NE(lines.find("\n" + tools::format_dump_line(field_entry, 1) + "\n"), std::string::npos)
+      << dump.str();
   EXPECT_NE(lines.find("\n" + tools::format_dump_line(reference, 1) + "\n"), std::string::npos) << dump.str();
   EXPECT_FALSE(fs::exists(disk_ / "NEWREP.brl"));
   EXPECT_FALSE(fs::exists(disk_ / "NEWREP.brd"));

@@ -33,7 +33,8 @@ void check_batch_file(std::string_view bytes, Dialect dialect) {
   for (const BatchModule& m : f.modules)
     if (!names.insert(m.name).second) __builtin_trap();
   if (f.modules.empty()) __builtin_trap();
-  if (dialect == Dialect::C && f.modules.size() > static_cast<std::size_t>(kMaxPrefixedModules)) __builtin_trap();
+  if (dialect == Dialect::C && f.modules.size() > static_cast<std::size_t>(kMaxPrefixedModules))
+    __builtin_trap();
 
   // The manual selection writes the list again; it must read back as the
   // same modules, items and flags.
@@ -45,7 +46,8 @@ void check_progress(std::string_view bytes) {
   const ProgressRead r = parse_batch_progress(bytes);
   if (r.state == ProgressState::Absent) __builtin_trap();  // the bytes exist
   if (r.state != ProgressState::Read) return;
-  if (!definitions::valid_name(r.progress.batch) || !definitions::valid_name(r.progress.last_module)) __builtin_trap();
+  if (!definitions::valid_name(r.progress.batch) || !definitions::valid_name(r.progress.last_module))
+    __builtin_trap();
   const std::string line = '"' + r.progress.batch + "\",\"" + r.progress.last_module + "\"\r\n";
   const ProgressRead again = parse_batch_progress(line);
   if (again.state != ProgressState::Read || !(again.progress == r.progress)) __builtin_trap();

@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bytes(reinterpret_cast<const char*>(data), size);
   try {
     framework::Config c = framework::parse_config(bytes);
-    if (c.foreground < 0 || c.foreground > 15 || c.background < 0 || c.background > 15)
-      __builtin_trap();
+    if (c.foreground < 0 || c.foreground > 15 || c.background < 0 || c.background > 15) __builtin_trap();
   } catch (const framework::RuntimeError& e) {
     if (e.number != framework::kInputPastEndOfFile) __builtin_trap();
   }

@@ -23,15 +23,14 @@ using platform::RawInput;
 
 std::vector<std::string> key_names() {
   std::vector<std::string> names = {
-      "",          "KEY_UP",        "KEY_DOWN",  "KEY_LEFT",  "KEY_RIGHT",     "KEY_HOME",
-      "KEY_END",   "KEY_PPAGE",     "KEY_NPAGE", "KEY_IC",    "KEY_DC",        "KEY_A1",
-      "KEY_A3",    "KEY_B2",        "KEY_C1",    "KEY_C3",    "KEY_SDC",       "KEY_SIC",
-      "KEY_SHOME", "KEY_SEND",      "KEY_SLEFT", "KEY_SRIGHT", "KEY_SR",       "KEY_SF",
-      "KEY_SNEXT", "KEY_SPREVIOUS", "KEY_BTAB",  "KEY_BACKSPACE", "KEY_ENTER", "KEY_SUSPEND",
-      "KEY_MOUSE", "KEY_RESIZE",    "KEY_BEG",   "KEY_PRINT", "KEY_CANCEL",    "KEY_EOL",
-      "kUP",       "kDN",           "kUP3",      "kDN3",      "kLFT3",         "kRIT3",
-      "kEND5",     "kHOM5",         "kLFT5",     "kRIT5",     "kPRV5",         "kNXT5",
-      "kUP5",      "kDN5",          "kIC5",      "kDC5",      "kxIN",          "kxOUT",
+      "",           "KEY_UP",      "KEY_DOWN",  "KEY_LEFT",   "KEY_RIGHT",     "KEY_HOME",  "KEY_END",
+      "KEY_PPAGE",  "KEY_NPAGE",   "KEY_IC",    "KEY_DC",     "KEY_A1",        "KEY_A3",    "KEY_B2",
+      "KEY_C1",     "KEY_C3",      "KEY_SDC",   "KEY_SIC",    "KEY_SHOME",     "KEY_SEND",  "KEY_SLEFT",
+      "KEY_SRIGHT", "KEY_SR",      "KEY_SF",    "KEY_SNEXT",  "KEY_SPREVIOUS", "KEY_BTAB",  "KEY_BACKSPACE",
+      "KEY_ENTER",  "KEY_SUSPEND", "KEY_MOUSE", "KEY_RESIZE", "KEY_BEG",       "KEY_PRINT", "KEY_CANCEL",
+      "KEY_EOL",    "kUP",         "kDN",       "kUP3",       "kDN3",          "kLFT3",     "kRIT3",
+      "kEND5",      "kHOM5",       "kLFT5",     "kRIT5",      "kPRV5",         "kNXT5",     "kUP5",
+      "kDN5",       "kIC5",        "kDC5",      "kxIN",       "kxOUT",
   };
   for (int n = 0; n <= 63; ++n) names.push_back("KEY_F(" + std::to_string(n) + ")");
   return names;

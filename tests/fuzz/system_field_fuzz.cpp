@@ -17,8 +17,8 @@ namespace {
 
 using definitions::SystemField;
 namespace entry {
-constexpr std::size_t kName = 1, kFile = 11, kDescription = 21, kType = 46, kRightJustify = 50,
-                      kFill = 51, kArray = 52;
+constexpr std::size_t kName = 1, kFile = 11, kDescription = 21, kType = 46, kRightJustify = 50, kFill = 51,
+                      kArray = 52;
 }
 
 bool same_field(const SystemField& a, const SystemField& b) {

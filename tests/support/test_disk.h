@@ -49,7 +49,9 @@ inline void make_keyed_file(platform::KeyedEngine& engine, const std::string& na
 }
 
 // The source tree's file `data/name`.
-inline std::string data_file(const std::string& name) { return std::string(QUORVA_SOURCE_DIR) + "/data/" + name; }
+inline std::string data_file(const std::string& name) {
+  return std::string(QUORVA_SOURCE_DIR) + "/data/" + name;
+}
 
 // Copies the installation files `names` from data/ into the current folder.
 inline void copy_data_files(std::initializer_list<const char*> names) {
@@ -61,7 +63,8 @@ inline void copy_data_files(std::initializer_list<const char*> names) {
 // (and demo/ when `with_demo`), as `quorva init` does. A failure fails the
 // test with the installation's output; false then.
 inline bool install_disk(const std::filesystem::path& folder, bool with_demo) {
-  const tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data", std::string(QUORVA_SOURCE_DIR) + "/demo"};
+  const tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data",
+                                   std::string(QUORVA_SOURCE_DIR) + "/demo"};
   std::ostringstream out;
   if (tools::init_disk(folder, with_demo, from, out) == 0) return true;
   ADD_FAILURE() << out.str();
@@ -78,8 +81,8 @@ inline std::string system_database_entry(const std::string& name, const std::str
 // A report's ".RL" (`lines` ending in CR LF) and ".RD" (the allocation
 // header, record 2 with `description`, `system`, the line count and `width`,
 // and an empty placement table) in the current folder.
-inline void write_report_files(const std::string& name, const std::string& description, const std::string& system,
-                               const std::vector<std::string>& lines, int width) {
+inline void write_report_files(const std::string& name, const std::string& description,
+                               const std::string& system, const std::vector<std::string>& lines, int width) {
   std::string rl;
   for (const std::string& l : lines) rl += l + "\r\n";
   make_file(name + ".RL", rl);

@@ -12,9 +12,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,7 +98,9 @@ class StagedKeyboard : public platform::Keyboard {
     if (note) note();
     return inner_.wait_key(timeout);
   }
-  void add(std::function<void()> action, const std::string& keys) { stages_.push_back({std::move(action), keys}); }
+  void add(std::function<void()> action, const std::string& keys) {
+    stages_.push_back({std::move(action), keys});
+  }
   std::function<void()> note;
 
  private:

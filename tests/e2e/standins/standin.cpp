@@ -47,7 +47,8 @@ void append(const std::string& host_path, const std::string& bytes) {
 void log_line(const std::string& line) { append(kLog, line + "\n"); }
 
 // Replaces this program with `name` carrying `area`; returns only on failure.
-int hand_over(const std::string& name, const std::filesystem::path& installation, const platform::ChainArea& area) {
+int hand_over(const std::string& name, const std::filesystem::path& installation,
+              const platform::ChainArea& area) {
   auto path = platform::find_program(name, installation);
   if (!path) {
     log_line("cannot find " + name);
@@ -71,9 +72,10 @@ int run(Role role) {
     return 2;
   }
   const std::vector<std::string>& v = area.handoff_values;
-  log_line(self + " " + v[kProgram] + " system=" + v[kSystem] + " type=" + v[kType] + " code_size=" + v[kCodeSize] +
-           " batch=" + v[kBatchMode] + " batch_name=" + v[kBatchName] + " root=" + v[kRootMark] +
-           " prefix=" + v[kPrefix] + " compile_only=" + v[kCompileOnly] + " tables=" + v[kTableSize]);
+  log_line(self + " " + v[kProgram] + " system=" + v[kSystem] + " type=" + v[kType] +
+           " code_size=" + v[kCodeSize] + " batch=" + v[kBatchMode] + " batch_name=" + v[kBatchName] +
+           " root=" + v[kRootMark] + " prefix=" + v[kPrefix] + " compile_only=" + v[kCompileOnly] +
+           " tables=" + v[kTableSize]);
 
   const std::string base = v[kDirectory] + v[kProgram];
   if (role == Role::CodeGenerator) {

@@ -16,8 +16,9 @@ class VandorBatchLink : public StepsFixture {
   void SetUp() override {
     make_system("DEMO", "Demo system");
     for (const char* m : {"A", "B", "C"}) make_program(m, 1, "DEMO");
-    write("SALES.BMF", "\"V2.0\"\r\n\"A\",\"\",\"\",\"\",\"Y\"\r\n\"B\",\"\",\"\",\"E\",\"N\"\r\n"
-                       "\"C\",\"\",\"\",\"\",\"Y\"\r\n");
+    write("SALES.BMF",
+          "\"V2.0\"\r\n\"A\",\"\",\"\",\"\",\"Y\"\r\n\"B\",\"\",\"\",\"E\",\"N\"\r\n"
+          "\"C\",\"\",\"\",\"\",\"Y\"\r\n");
   }
   // The batch is resumed after its last module.
   Ending resume_after_last() {
@@ -32,7 +33,8 @@ class VandorBatchLink : public StepsFixture {
 };
 
 const char* const kSalesLink =
-    "batch\r\nuppercase\r\nfile B:A,ERRORSYS\r\noutput B:SALES\r\nsearch Clipper,Dorvik,Extend\r\nbeginarea\r\n"
+    "batch\r\nuppercase\r\nfile B:A,ERRORSYS\r\noutput B:SALES\r\nsearch "
+    "Clipper,Dorvik,Extend\r\nbeginarea\r\n"
     "section into B:B.OVL file B:B\r\nsection file B:C\r\nendarea\r\n";
 
 TEST_F(VandorBatchLink, ResumedBatchEndsWithTheLinkFilesOfItsLastModulesOptions) {
@@ -49,7 +51,8 @@ TEST_F(VandorBatchLink, ResumedBatchEndsWithTheLinkFilesOfItsLastModulesOptions)
 
 TEST_F(VandorBatchLink, NothingToGenerateOrCompileLinksAtOnceWithTheAnsweredOptions) {
   set_definition_directory("B:");
-  write("DEMO.GRF", "\"Y\",\"Y\",\"Y\",\"Y\",\"Y\",\"TLINK\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"\r\n");
+  write("DEMO.GRF",
+        "\"Y\",\"Y\",\"Y\",\"Y\",\"Y\",\"TLINK\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"\r\n");
   write("SALES.ERR", "from an earlier run\r\n");  // deleted for the first module
   Ending e = run("SALES{Enter}N{Enter}N{Enter}{Alt+J}{Enter}");
   EXPECT_EQ(e.kind, Ending::ToSystem);
@@ -80,9 +83,10 @@ TEST_F(VandorBatchLink, AnErrorFileNoLinkOrDialectFGoesToTheReviewInstead) {
     bool error_file;
   };
   const char* linking = "\"Y\",\"Y\",\"Y\",\"N\",\"Y\",\"PLINK86\",\"\",\"X\",\"Y\"\r\n";
-  for (const Case& c : {Case{"batch error file", "C", linking, true},
-                        Case{"Link N", "C", "\"Y\",\"Y\",\"Y\",\"N\",\"N\",\"PLINK86\",\"\",\"X\",\"Y\"\r\n", false},
-                        Case{"dialect F", "F", linking, false}}) {
+  for (const Case& c :
+       {Case{"batch error file", "C", linking, true},
+        Case{"Link N", "C", "\"Y\",\"Y\",\"Y\",\"N\",\"N\",\"PLINK86\",\"\",\"X\",\"Y\"\r\n", false},
+        Case{"dialect F", "F", linking, false}}) {
     SCOPED_TRACE(c.what);
     set_dialect(c.dialect);
     write("DEMO.GRF", c.grf);

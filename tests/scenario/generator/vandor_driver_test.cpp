@@ -27,10 +27,20 @@ TEST_F(VandorDriver, ScreenLabelsBoxesAndPrompt) {
     int row, col;
     const char* text;
   };
-  for (const Label& l : {Label{6, 11, "Program"}, {7, 11, "Type"}, {8, 11, "System"}, {10, 11, "Generate"},
-                         {10, 41, "Networked"}, {11, 11, "Compile"}, {11, 41, "All Modules"}, {12, 11, "Link"},
-                         {12, 41, "Linker"}, {14, 11, "Switches"}, {15, 11, "Objects"}, {16, 11, "Libraries"},
-                         {18, 11, "Phase"}, {19, 11, "Code Size"}})
+  for (const Label& l : {Label{6, 11, "Program"},
+                         {7, 11, "Type"},
+                         {8, 11, "System"},
+                         {10, 11, "Generate"},
+                         {10, 41, "Networked"},
+                         {11, 11, "Compile"},
+                         {11, 41, "All Modules"},
+                         {12, 11, "Link"},
+                         {12, 41, "Linker"},
+                         {14, 11, "Switches"},
+                         {15, 11, "Objects"},
+                         {16, 11, "Libraries"},
+                         {18, 11, "Phase"},
+                         {19, 11, "Code Size"}})
     EXPECT_EQ(row(l.row).substr(l.col - 1, std::string(l.text).size()), l.text) << l.text;
   // Frame corners, the rules' crossings with the frame and the column-21 rule.
   EXPECT_EQ(tm.video.at(5, 9).ch, 0xDA);
@@ -98,9 +108,27 @@ TEST_F(VandorDriver, SingleProgramHandsOnToVostilWithDefaults) {
             "\"Y\",\"Y\",\"Y\",\"Y\",\"Y\",\"PLINK86\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"\r\n");
   EXPECT_TRUE(exists("PROG1.PRG"));
   EXPECT_FALSE(exists("bmf.$$$"));
-  const std::vector<std::string> head = {"1",   "DEMO", "1", "0", "",  "PROG1", "N", "0", "", "", "",
-                                         "Y",   "Y",    "Y", "Y", "Y", "PLINK86", "", "Clipper,Dorvik,Extend",
-                                         "ERRORSYS", "0"};
+  const std::vector<std::string> head = {"1",
+                                         "DEMO",
+                                         "1",
+                                         "0",
+                                         "",
+                                         "PROG1",
+                                         "N",
+                                         "0",
+                                         "",
+                                         "",
+                                         "",
+                                         "Y",
+                                         "Y",
+                                         "Y",
+                                         "Y",
+                                         "Y",
+                                         "PLINK86",
+                                         "",
+                                         "Clipper,Dorvik,Extend",
+                                         "ERRORSYS",
+                                         "0"};
   ASSERT_GE(chain.handoff_values.size(), 32u);
   EXPECT_EQ(std::vector<std::string>(chain.handoff_values.begin(), chain.handoff_values.begin() + 21), head);
   EXPECT_EQ(handoff(22), "DIM");
@@ -122,7 +150,8 @@ TEST_F(VandorDriver, OptionsFileOutsideBatchGetsAllModulesYAndSeparatorRule) {
 TEST_F(VandorDriver, LinkOrTlinkTurnsCommasIntoPlusSigns) {
   make_sibling("VOSTIL");
   // Link, Linker: the Linker question takes LINK; Switches, Objects, Libraries kept.
-  run("PROG1{Enter}{Enter}{Enter}{Enter}{Enter}{End}{BS}{BS}{BS}{BS}{BS}{BS}{BS}LINK{Enter}{Enter}{Enter}{Enter}"
+  run("PROG1{Enter}{Enter}{Enter}{Enter}{Enter}{End}{BS}{BS}{BS}{BS}{BS}{BS}{BS}LINK{Enter}{Enter}{Enter}{"
+      "Enter}"
       "{Enter}");
   EXPECT_EQ(bytes("DEMO.GRF"),
             "\"Y\",\"Y\",\"Y\",\"Y\",\"Y\",\"LINK\",\"\",\"Clipper+Dorvik+Extend\",\"ERRORSYS\"\r\n");
@@ -237,7 +266,8 @@ class VandorDateRule : public VandorBatch {
   void SetUp() override {
     VandorBatch::SetUp();
     write("SALES.BMF", "MODA,,,\r\nMODB,,,\r\n");
-    write("DEMO.GRF", "\"Y\",\"Y\",\"Y\",\"N\",\"Y\",\"PLINK86\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"\r\n");
+    write("DEMO.GRF",
+          "\"Y\",\"Y\",\"Y\",\"N\",\"Y\",\"PLINK86\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"\r\n");
     write("bmf.$$$", "\"SALES\",\"MODA\"\r\n");  // MODB is worked on next, without questions
     write("MODB.PRG", "source");
     write("MODB.OBJ", "object");

@@ -21,7 +21,8 @@ class VandorErrorReview : public StepsFixture {
   }
   // E01.GEN ... En.GEN
   void many_files(int n) {
-    for (int i = 1; i <= n; ++i) write(std::string("E") + (i < 10 ? "0" : "") + std::to_string(i) + ".GEN", "x\r\n");
+    for (int i = 1; i <= n; ++i)
+      write(std::string("E") + (i < 10 ? "0" : "") + std::to_string(i) + ".GEN", "x\r\n");
   }
   std::string downs(int n) {
     std::string out;
@@ -48,8 +49,9 @@ TEST_F(VandorErrorReview, GenerationFilesFirstThenCompilationFiles) {
   heading.resize(80, ' ');
   EXPECT_EQ(row(5), heading);
   EXPECT_NE(tm.attr(5, 80), tm.attr(6, 20));  // the bar in reverse to its end
-  EXPECT_EQ(row(6).substr(0, 52), "  [BETA.GEN____]  [Generation Error File____________");  // columns 4 and 20
-  EXPECT_EQ(row(6).substr(0, 1), " ");  // the cursor's blank
+  EXPECT_EQ(row(6).substr(0, 52),
+            "  [BETA.GEN____]  [Generation Error File____________");  // columns 4 and 20
+  EXPECT_EQ(row(6).substr(0, 1), " ");                                // the cursor's blank
   EXPECT_EQ(row(7).substr(2, 14), "[ZED.GEN_____]");
   EXPECT_EQ(row(8).substr(3, 9), "ALPHA.ERR");
   EXPECT_EQ(row(8).substr(19, 27), "Compilation/Link Error File");
@@ -94,10 +96,10 @@ TEST_F(VandorErrorReview, CursorAndPaging) {
     const char* first_shown;
     int cursor_row;
   };
-  for (const Case& c : {Case{"{PgDn}", "E15.GEN", 6}, Case{"{PgDn}{PgUp}", "E01.GEN", 6},
-                        Case{"{End}", "E04.GEN", 22}, Case{"{End}{Home}", "E01.GEN", 6},
-                        Case{downs(17), "E02.GEN", 22}, Case{"{PgDn}{Up}", "E14.GEN", 6},
-                        Case{"{End}{Down}", "E04.GEN", 22}}) {
+  for (const Case& c :
+       {Case{"{PgDn}", "E15.GEN", 6}, Case{"{PgDn}{PgUp}", "E01.GEN", 6}, Case{"{End}", "E04.GEN", 22},
+        Case{"{End}{Home}", "E01.GEN", 6}, Case{downs(17), "E02.GEN", 22}, Case{"{PgDn}{Up}", "E14.GEN", 6},
+        Case{"{End}{Down}", "E04.GEN", 22}}) {
     SCOPED_TRACE(c.keys);
     ASSERT_FALSE(review("{Wait 1}" + c.keys));
     EXPECT_EQ(row(6).substr(3, 7), c.first_shown);

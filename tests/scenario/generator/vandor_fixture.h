@@ -143,7 +143,7 @@ class VandorFixture : public ::testing::Test {
     } catch (const framework::ProgramEnd& end) {
       e.kind = end.kind == framework::ProgramEnd::Kind::Replace   ? Ending::Replace
                : end.kind == framework::ProgramEnd::Kind::Restart ? Ending::Restart
-                                                                   : Ending::ToSystem;
+                                                                  : Ending::ToSystem;
       e.next = end.next;
     } catch (const testing_support::ScriptExhausted&) {
       e.kind = Ending::ScriptOut;

@@ -24,7 +24,8 @@ class VandorModuleSelection : public StepsFixture {
   // A file of `n` modules M01, M02, ... in version 1 form.
   void many_modules(int n) {
     std::string text;
-    for (int i = 1; i <= n; ++i) text += std::string("M") + (i < 10 ? "0" : "") + std::to_string(i) + ",,,\r\n";
+    for (int i = 1; i <= n; ++i)
+      text += std::string("M") + (i < 10 ? "0" : "") + std::to_string(i) + ",,,\r\n";
     write("SALES.BMF", text);
   }
   std::string flag = "unset";
@@ -38,18 +39,19 @@ TEST_F(VandorModuleSelection, WindowOverTheScreenWithHeadingListAndPrompts) {
   EXPECT_EQ(tm.video.at(12, 41).ch, 0xDA);
   EXPECT_EQ(tm.video.at(23, 64).ch, 0xD9);
   EXPECT_EQ(row(13).substr(41, 22), " MODULE      PROCESS? ");
-  EXPECT_NE(tm.attr(13, 42), tm.attr(14, 58));  // the heading in reverse
+  EXPECT_NE(tm.attr(13, 42), tm.attr(14, 58));      // the heading in reverse
   EXPECT_EQ(row(14).substr(41, 10), " A_______]");  // the cursor line: a blank at column 42
   EXPECT_EQ(row(15).substr(41, 10), "[B_______]");
   EXPECT_EQ(row(16).substr(42, 1), "C");
   for (int r : {14, 15, 16}) EXPECT_EQ(row(r).substr(57, 1), "Y") << r;  // version 1: all "Y"
-  EXPECT_EQ(row(17).substr(41, 22), std::string(22, ' '));  // no entry
+  EXPECT_EQ(row(17).substr(41, 22), std::string(22, ' '));               // no entry
   EXPECT_EQ(tm.video.cursor_row, 14);
   EXPECT_EQ(tm.video.cursor_col, 42);
   EXPECT_TRUE(tm.video.cursor_visible);
   EXPECT_EQ(tm.video.cursor_top, 0);  // a block cursor
   EXPECT_EQ(row(24), centred("Move cursor by using \x18 \x19 Home End Pgup Pgdn."));
-  EXPECT_EQ(row(25), centred("Use \x1a to alter process flag setting,   \x1b\xd9 or ESC to end manual selection"));
+  EXPECT_EQ(row(25),
+            centred("Use \x1a to alter process flag setting,   \x1b\xd9 or ESC to end manual selection"));
   EXPECT_EQ(row(12).substr(0, 40), marker_row(12).substr(0, 40));  // only the window is drawn over
 }
 
@@ -57,7 +59,8 @@ TEST_F(VandorModuleSelection, VersionOneFileAcceptedIsRewrittenAsVersionTwo) {
   write("SALES.BMF", kVersionOne);
   ASSERT_TRUE(select("{Down}{Right}{Enter}"));
   EXPECT_EQ(bytes("SALES.BMF"),
-            "\"V2.0\"\r\n\"A\",\"x1\",\"x2\",\"\",\"Y\"\r\n\"B\",\"\",\"\",\"E\",\"N\"\r\n\"C\",\"\",\"\",\"\",\"Y\"\r\n");
+            "\"V2.0\"\r\n\"A\",\"x1\",\"x2\",\"\",\"Y\"\r\n\"B\",\"\",\"\",\"E\",\"N\"\r\n\"C\",\"\",\"\","
+            "\"\",\"Y\"\r\n");
   EXPECT_EQ(flag, "Y");
   EXPECT_TRUE(screen_is_marked());  // restored from slot 1
 }
@@ -134,8 +137,8 @@ TEST_F(VandorModuleSelection, EndOnAShortList) {
 TEST_F(VandorModuleSelection, AFileNotReadToItsEndIsNotRewritten) {
   struct Case {
     const char* what;
-    int modules;      // a file of that many modules, or
-    const char* text; // this text
+    int modules;       // a file of that many modules, or
+    const char* text;  // this text
     const char* last_shown;
   };
   for (const Case& c : {Case{"malformed line", 0, "\"V2.0\"\r\nA,,,,Y\r\nB,,,,Y\r\nC,,\r\nD,,,,Y\r\n", "B"},
@@ -170,7 +173,8 @@ class VandorManualSelectionRun : public StepsFixture {
 TEST_F(VandorManualSelectionRun, FirstModuleSwitchedOffIsSkipped) {
   Ending e = run("SALES{Enter}{Enter}{Enter}{Enter}S{Enter}{Right}{Enter}{Alt+J}{Enter}");
   EXPECT_EQ(e.kind, Ending::Restart);  // on to the next module
-  EXPECT_EQ(bytes("SALES.BMF"), "\"V2.0\"\r\n\"MODA\",\"\",\"\",\"\",\"N\"\r\n\"MODB\",\"\",\"\",\"\",\"Y\"\r\n");
+  EXPECT_EQ(bytes("SALES.BMF"),
+            "\"V2.0\"\r\n\"MODA\",\"\",\"\",\"\",\"N\"\r\n\"MODB\",\"\",\"\",\"\",\"Y\"\r\n");
   EXPECT_EQ(bytes("bmf.$$$"), "\"SALES\",\"MODA\"\r\n");
 }
 

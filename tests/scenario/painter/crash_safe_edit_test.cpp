@@ -32,7 +32,9 @@ struct Version {
   bool operator==(const Version&) const = default;
 };
 
-Version version_of(const std::string& report) { return {file_bytes(report + ".RL"), file_bytes(report + ".RD")}; }
+Version version_of(const std::string& report) {
+  return {file_bytes(report + ".RL"), file_bytes(report + ".RD")};
+}
 
 const Version kMissing{"<missing>", "<missing>"};
 
@@ -44,7 +46,7 @@ constexpr const char* kPlaceTownBelow = "{Down}{Ctrl+F}TOWN{Enter}{Enter}";
 
 struct Scenario {
   const char* name;
-  std::vector<std::string> stages;  // the first is typed with the kill armed
+  std::vector<std::string> stages;   // the first is typed with the kill armed
   std::vector<std::string> reports;  // the reports to name afterwards
   // Those that must always come back as they were before the edit (the
   // report a save under another name leaves).
@@ -80,11 +82,13 @@ const Scenario kScenarios[] = {
      {"CUSTLIST", "NEWREP"},
      {"CUSTLIST"}},
     {"SaveOverAnotherReport",
-     {"CUSTLIST{Enter}A{Enter}N{Enter}", std::string("XYZ") + kPlaceTown, "{Ctrl+E}OTHER{Enter}Y{Enter}", "{Esc}"},
+     {"CUSTLIST{Enter}A{Enter}N{Enter}", std::string("XYZ") + kPlaceTown, "{Ctrl+E}OTHER{Enter}Y{Enter}",
+      "{Esc}"},
      {"CUSTLIST", "OTHER"},
      {"CUSTLIST"}},
     {"SaveUnderANewNameAndContinue",
-     {"CUSTLIST{Enter}A{Enter}N{Enter}", std::string("XYZ") + kPlaceTown, "{Ctrl+S}NEWREP{Enter}", kPlaceTownBelow},
+     {"CUSTLIST{Enter}A{Enter}N{Enter}", std::string("XYZ") + kPlaceTown, "{Ctrl+S}NEWREP{Enter}",
+      kPlaceTownBelow},
      {"CUSTLIST", "NEWREP"},
      {"CUSTLIST"}},
     {"QuitAfterAnEdit",
@@ -92,8 +96,8 @@ const Scenario kScenarios[] = {
      {"CUSTLIST"},
      {"CUSTLIST"}},
     {"QuitANewReport",
-     {"NEWREP{Enter}Weekly sales{Enter}{Enter}Y{Enter}", std::string("HELLO") + kPlaceTown, "{Ctrl+Q}Y{Enter}",
-      "{Esc}"},
+     {"NEWREP{Enter}Weekly sales{Enter}{Enter}Y{Enter}", std::string("HELLO") + kPlaceTown,
+      "{Ctrl+Q}Y{Enter}", "{Esc}"},
      {"NEWREP"},
      {"NEWREP"}},
 };
@@ -130,7 +134,11 @@ class CrashSafeEdit : public ::testing::TestWithParam<Scenario> {
         fs::current_path(folder);
         PainterSession painter;
         const Scenario& s = GetParam();
-        painter.then([&] { if (fault) platform::arm_file_fault(*fault); }, s.stages.front());
+        painter.then(
+            [&] {
+              if (fault) platform::arm_file_fault(*fault);
+            },
+            s.stages.front());
         for (std::size_t i = 1; i < s.stages.size(); ++i) painter.then(s.stages[i]);
         code = painter.run() == End::RuntimeError ? 3 : 0;
       } catch (...) {
@@ -210,9 +218,11 @@ TEST_P(CrashSafeEdit, AKillAtAnyFileCallLeavesTheReportAsBeforeOrAsSaved) {
 
   int kill_points = 0;
   std::string per_kind;
-  for (FileCall call : {FileCall::Open, FileCall::Write, FileCall::Fsync, FileCall::Close, FileCall::Rename}) {
+  for (FileCall call :
+       {FileCall::Open, FileCall::Write, FileCall::Fsync, FileCall::Close, FileCall::Rename}) {
     for (int n = 0;; ++n) {
-      SCOPED_TRACE("killed before file call " + std::to_string(n) + " of kind " + std::to_string(static_cast<int>(call)));
+      SCOPED_TRACE("killed before file call " + std::to_string(n) + " of kind " +
+                   std::to_string(static_cast<int>(call)));
       platform::FileFault kill;
       kill.call = call;
       kill.after = n;
@@ -243,7 +253,9 @@ TEST_P(CrashSafeEdit, AKillAtAnyFileCallLeavesTheReportAsBeforeOrAsSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, CrashSafeEdit, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace report_flow_test

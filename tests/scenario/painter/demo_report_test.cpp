@@ -33,7 +33,7 @@ struct DemoField {
   int total_element;
 };
 const DemoField kFields[] = {
-    {"CUSTNO", 4, 2, 'N', 0},  {"NAME", 4, 9, 'N', 0},     {"OPENED", 4, 40, 'N', 0},
+    {"CUSTNO", 4, 2, 'N', 0},   {"NAME", 4, 9, 'N', 0},    {"OPENED", 4, 40, 'N', 0},
     {"BALANCE", 4, 50, 'Y', 1}, {"REPTOT", 6, 48, 'N', 0},
 };
 
@@ -135,7 +135,8 @@ TEST_F(DemoReport, BuiltWithThePainterFileOperations) {
   const std::string rl = bytes_of("CUSTLIST.RL"), rd = bytes_of("CUSTLIST.RD");
 
   // The layout: six lines of 80 columns.
-  const char S = item(painter::kFieldStart), C = item(painter::kFieldContinue), P = item(painter::kDecimalPoint);
+  const char S = item(painter::kFieldStart), C = item(painter::kFieldContinue),
+             P = item(painter::kDecimalPoint);
   std::vector<std::string> lines(6, std::string(kWidth, ' '));
   lines[0].replace(0, 7, std::string(1, item(painter::kSectionTag)) + "HEADER");
   lines[1].replace(27, 13, "CUSTOMER LIST");
@@ -144,9 +145,9 @@ TEST_F(DemoReport, BuiltWithThePainterFileOperations) {
   lines[2].replace(39, 6, "Opened");
   lines[2].replace(49, 10, "   Balance");
   lines[3][0] = item(painter::kLoopMarker);
-  lines[3].replace(1, 6, S + std::string(5, C));                         // CUSTNO CA 6
-  lines[3].replace(8, 30, S + std::string(29, C));                       // NAME AN 30
-  lines[3].replace(39, 8, S + std::string(7, C));                        // OPENED DA 8
+  lines[3].replace(1, 6, S + std::string(5, C));                            // CUSTNO CA 6
+  lines[3].replace(8, 30, S + std::string(29, C));                          // NAME AN 30
+  lines[3].replace(39, 8, S + std::string(7, C));                           // OPENED DA 8
   lines[3].replace(49, 10, S + std::string(6, C) + P + std::string(2, C));  // BALANCE NU 10.2
   lines[4].replace(0, 6, std::string(1, item(painter::kSectionTag)) + "TOTAL");
   lines[5].replace(1, 13, "Total balance");
@@ -172,20 +173,20 @@ TEST_F(DemoReport, BuiltWithThePainterFileOperations) {
     EXPECT_EQ(rd.substr(10 * kRecord + 2 * k + 1, 2), int16(15 + k));
   }
   const std::string records[] = {
-      "\x01" + nul_padded("CUSTNO", 10) + nul_padded("Customer number", 25) + "CA\x06" + std::string(1, '\0') +
-          "N" + std::string(1, '\0') + "N $" + nul_padded("CUSTOMER", 10) + "\x06" + nul_padded("", 10) +
-          int16(1) + "N" + int16(0),
-      "\x01" + nul_padded("NAME", 10) + nul_padded("Customer name", 25) + "AN\x1E" + std::string(1, '\0') + "N" +
-          std::string(1, '\0') + "N $" + nul_padded("CUSTOMER", 10) + "\x1E" + nul_padded("", 10) + int16(2) +
-          "N" + int16(0),
+      "\x01" + nul_padded("CUSTNO", 10) + nul_padded("Customer number", 25) + "CA\x06" +
+          std::string(1, '\0') + "N" + std::string(1, '\0') + "N $" + nul_padded("CUSTOMER", 10) + "\x06" +
+          nul_padded("", 10) + int16(1) + "N" + int16(0),
+      "\x01" + nul_padded("NAME", 10) + nul_padded("Customer name", 25) + "AN\x1E" + std::string(1, '\0') +
+          "N" + std::string(1, '\0') + "N $" + nul_padded("CUSTOMER", 10) + "\x1E" + nul_padded("", 10) +
+          int16(2) + "N" + int16(0),
       "\x01" + nul_padded("OPENED", 10) + nul_padded("Date account opened", 25) + "DA\x08" +
           std::string(1, '\0') + "N" + std::string(1, '\0') + "N !" + nul_padded("CUSTOMER", 10) + "\x08" +
           nul_padded("", 10) + int16(3) + "N" + int16(0),
       "\x01" + nul_padded("BALANCE", 10) + nul_padded("Account balance", 25) + "NU\x0A\x02" + "N" +
           std::string(1, '\0') + "N #" + nul_padded("CUSTOMER", 10) + "\x0A" + nul_padded("", 10) + int16(4) +
           "Y" + int16(1),
-      "\x01" + nul_padded("REPTOT", 10) + nul_padded("Report sub-total", 25) + "NU\x0C\x02" + "Y\x01" + "N #" +
-          nul_padded("", 10) + "\x0C" + nul_padded("", 10) + int16(5) + "N" + int16(0),
+      "\x01" + nul_padded("REPTOT", 10) + nul_padded("Report sub-total", 25) + "NU\x0C\x02" + "Y\x01" +
+          "N #" + nul_padded("", 10) + "\x0C" + nul_padded("", 10) + int16(5) + "N" + int16(0),
   };
   for (int k = 0; k < 5; ++k) {
     SCOPED_TRACE(records[k].substr(1, 10));

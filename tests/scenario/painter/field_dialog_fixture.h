@@ -65,7 +65,8 @@ class FieldDialogFixture : public ::testing::Test {
     EXPECT_EQ(tools::create_keyed_file(tm.engine, "DEMO.SY", 110, 'U', err), 0) << err.str();
     EXPECT_EQ(tools::load_dump(tm.engine, "DEMO.SY", source_file("demo/DEMO.SY.dump"), err), 0) << err.str();
     EXPECT_EQ(tools::create_keyed_file(tm.engine, "RESERVED.", 10, 'U', err), 0) << err.str();
-    EXPECT_EQ(tools::load_dump(tm.engine, "RESERVED.", source_file("data/RESERVED.txt"), err), 0) << err.str();
+    EXPECT_EQ(tools::load_dump(tm.engine, "RESERVED.", source_file("data/RESERVED.txt"), err), 0)
+        << err.str();
     report.name = "TESTREP";
     report.system = "DEMO";
     report.width = 132;
@@ -127,7 +128,11 @@ class FieldDialogFixture : public ::testing::Test {
     for (int c = column; c < column + count; ++c) {
       const char ch = report.cell(line, c);
       const auto& k = p.key_definitions;
-      out += ch == k.item(3)[0] ? 'S' : ch == k.item(4)[0] ? 'C' : ch == k.item(5)[0] ? 'P' : ch == ' ' ? '.' : ch;
+      out += ch == k.item(3)[0]   ? 'S'
+             : ch == k.item(4)[0] ? 'C'
+             : ch == k.item(5)[0] ? 'P'
+             : ch == ' '          ? '.'
+                                  : ch;
     }
     return out;
   }

@@ -116,10 +116,11 @@ TEST_F(FieldDialog, NextFieldWalksTheSystemInKeyOrder) {
 }
 
 TEST_F(FieldDialog, NewFieldIsAddedToTheSystemAsTmpfldThenPlaced) {
-  define_new(3, 20, "ZONE",
-             "Sales zone{Enter}XX{Enter}{Wait 5}AN{Enter}3{Enter}Q{Enter}{Wait 5}Y{Enter}{Enter}{Wait 5}*{Enter}"
-             "Y{Enter}12{Enter}",
-             "{Enter}{Enter}13{Enter}{Wait 5}12{Enter}");
+  define_new(
+      3, 20, "ZONE",
+      "Sales zone{Enter}XX{Enter}{Wait 5}AN{Enter}3{Enter}Q{Enter}{Wait 5}Y{Enter}{Enter}{Wait 5}*{Enter}"
+      "Y{Enter}12{Enter}",
+      "{Enter}{Enter}13{Enter}{Wait 5}12{Enter}");
   EXPECT_TRUE(seen("Field not defined. To enter details use (C)ontinue")) << rows_seen();
   EXPECT_TRUE(seen("Continue, Next field, List fields or Re-enter (C/N/L/R)"));
   EXPECT_TRUE(seen("AN - Alphanumeric   NA - 0 to 9 alpha   AO - Alpha   CA - Capitals & 0-9"));
@@ -137,7 +138,8 @@ TEST_F(FieldDialog, NewFieldIsAddedToTheSystemAsTmpfldThenPlaced) {
   EXPECT_EQ(tm.sound.beeps, 5);
 
   const std::string c_entry = "C" + nul_pad("ZONE", 10) + nul_pad("TMPFLD", 10) + nul_pad("Sales zone", 25) +
-                              "AN" + std::string("\x03\x00", 2) + "Y*Y" + std::string("\x0C\x00", 2) + "\x03" + "$";
+                              "AN" + std::string("\x03\x00", 2) + "Y*Y" + std::string("\x0C\x00", 2) +
+                              "\x03" + "$";
   ASSERT_EQ(c_entry.size(), 57u);
   EXPECT_EQ(sy_entry("C" + nul_pad("ZONE", 10)), c_entry);
   const std::string d_key = "D" + nul_pad("TMPFLD", 10) + "ZONE";
@@ -173,7 +175,7 @@ TEST_F(FieldDialog, TypeTableGivesPictureAndSuffix) {
       {"NUMD", "NU{Enter}7{Enter}0{Enter}", "SCCCCCC", '#', 7},
       {"NUME", "NU{Enter}4{Enter}1{Enter}", "SCPC", '!', 4},
       {"NUMF", "NU{Enter}1{Enter}", "S", '%', 1},  // no decimals prompt
-      {"DAYS", "DA{Enter}", "SCCCCCCC", '!', 8},    // width 8 shown, not asked
+      {"DAYS", "DA{Enter}", "SCCCCCCC", '!', 8},   // width 8 shown, not asked
   };
   int line = 3;
   for (const Case& c : cases) {
@@ -182,7 +184,8 @@ TEST_F(FieldDialog, TypeTableGivesPictureAndSuffix) {
     const bool numeric = std::string(c.keys).rfind("NU", 0) == 0;
     define_new(line, 1, c.name, std::string("Amount{Enter}") + c.keys + "N{Enter}",
                numeric ? "{Enter}{Enter}N{Enter}" : "{Enter}{Enter}");
-    EXPECT_EQ(picture(line, 1, 9), std::string(c.picture) + std::string(9 - std::string(c.picture).size(), '.'));
+    EXPECT_EQ(picture(line, 1, 9),
+              std::string(c.picture) + std::string(9 - std::string(c.picture).size(), '.'));
     const std::string record = rd_record(report.placements[report.placement_at(line, 1)].record);
     EXPECT_EQ(record[44], c.suffix);
     EXPECT_EQ(record[55], c.layout_width);
@@ -256,7 +259,8 @@ TEST_F(FieldDialog, EscapeGoesBackToThePromptAskedBefore) {
   EXPECT_EQ(f.index_name, "");
 
   // A shown-only right justify is passed over: array -> decimals.
-  define_new(4, 1, "WALK", "Walk{Enter}NU{Enter}6{Enter}2{Enter}{Esc}1{Enter}N{Enter}", "{Enter}{Enter}N{Enter}");
+  define_new(4, 1, "WALK", "Walk{Enter}NU{Enter}6{Enter}2{Enter}{Esc}1{Enter}N{Enter}",
+             "{Enter}{Enter}N{Enter}");
   EXPECT_EQ(sy_entry("C" + nul_pad("WALK", 10))[49], 1);
   EXPECT_EQ(picture(4, 1, 6), "SCCCPC");
 
@@ -292,16 +296,17 @@ TEST_F(FieldDialog, NamesRefusedAtTheNamePrompt) {
 class FieldDialogClash : public FieldDialogFixture {
  protected:
   FieldDialogClash() {
-    add_system_entries({"C" + nul_pad("ZCODE7", 10) + nul_pad("STOCK", 10) + nul_pad("Code seven", 25) + "AN" +
-                        std::string("\x02\x00", 2) + "N" + std::string(1, '\0') + "N" + std::string("\x00\x00", 2) +
-                        "\x02" + "$"});
+    add_system_entries({"C" + nul_pad("ZCODE7", 10) + nul_pad("STOCK", 10) + nul_pad("Code seven", 25) +
+                        "AN" + std::string("\x02\x00", 2) + "N" + std::string(1, '\0') + "N" +
+                        std::string("\x00\x00", 2) + "\x02" + "$"});
     open_files();
   }
 };
 
 TEST_F(FieldDialogClash, NameFollowedByNumbersInTheSystemCannotBeAnArray) {
-  define(3, 1, "ZCODE{Enter}{Wait 5}{Enter}Code{Enter}AN{Enter}2{Enter}N{Enter}Y{Enter}{Wait 5}N{Enter}"
-               "{Enter}{Enter}");
+  define(3, 1,
+         "ZCODE{Enter}{Wait 5}{Enter}Code{Enter}AN{Enter}2{Enter}N{Enter}Y{Enter}{Wait 5}N{Enter}"
+         "{Enter}{Enter}");
   EXPECT_TRUE(seen("Field cannot be used as an array as it might clash with another field")) << rows_seen();
   EXPECT_EQ(sy_entry("C" + nul_pad("ZCODE", 10))[52], 'N');
   EXPECT_EQ(report.field_count, 1);
@@ -447,4 +452,3 @@ TEST_F(FieldDialog, HundredFieldsRefuseANewOneButStillAmend) {
 }
 
 }  // namespace
-

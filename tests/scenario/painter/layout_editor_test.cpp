@@ -95,7 +95,8 @@ TEST_F(LayoutEditorFixture, CursorMovesAndStaysWithinTheLayout) {
       {"left on column 1 of pane 1: last column of the line before", "{Left}", 1, 132},
       {"left at line 1 column 1 stays on line 1", "{Up}{Left}", 1, 132},
       {"right on the last column: column 1 of the next line", "{Left}{Right}", 2, 1},
-      {"right at line 100, last column, stays on line 100", repeat("{PgDn}", 20) + "{Left}{Down}{Right}", 100, 1},
+      {"right at line 100, last column, stays on line 100", repeat("{PgDn}", 20) + "{Left}{Down}{Right}", 100,
+       1},
       {"five down and up", "{PgDn}{PgDn}{PgUp}", 7, 1},
       {"ten right and left", "{CtrlRight}{CtrlRight}{CtrlRight}{CtrlLeft}", 2, 21},
       {"ten left from column 1 wraps", "{CtrlLeft}", 1, 123},
@@ -179,7 +180,8 @@ TEST_F(LayoutEditorFixture, BackspaceBlanksTheCellBeforeButNotAFieldCell) {
   put_picture(2, 1, 3);
   put(2, 4, "xy");
   run(to_column(6) + "{BS}{BS}{BS}");
-  EXPECT_EQ(report.lines[2].substr(0, 6), std::string(1, start_char()) + std::string(2, continue_char()) + "   ");
+  EXPECT_EQ(report.lines[2].substr(0, 6),
+            std::string(1, start_char()) + std::string(2, continue_char()) + "   ");
   EXPECT_EQ(editor.column, 3);
   EXPECT_EQ(beeps(), 1);
 }
@@ -201,11 +203,11 @@ TEST_F(LayoutEditorFixture, PlaceholdersNeedRoomBeforeTheLineEnd) {
     int column;
     bool accepted;
   } cases[] = {
-      {"{F3}", painter::kDatePlaceholder, 125, true},   // DD/MM/YY: c + 7 = 132
+      {"{F3}", painter::kDatePlaceholder, 125, true},  // DD/MM/YY: c + 7 = 132
       {"{F3}", painter::kDatePlaceholder, 126, false},
-      {"{F4}", painter::kTimePlaceholder, 125, true},   // HH:MM:SS
+      {"{F4}", painter::kTimePlaceholder, 125, true},  // HH:MM:SS
       {"{F4}", painter::kTimePlaceholder, 126, false},
-      {"{F1}", painter::kPagePlaceholder, 129, true},   // PPPP: c + 3 = 132
+      {"{F1}", painter::kPagePlaceholder, 129, true},  // PPPP: c + 3 = 132
       {"{F1}", painter::kPagePlaceholder, 130, false},
       {"{F1}", painter::kPagePlaceholder, 1, true},
   };
@@ -317,7 +319,8 @@ TEST_F(LayoutEditorFixture, HelpListShowsTheCommandsAndEscapeRunsNone) {
   ASSERT_EQ(keyboard.seen.size(), 2u);
   const platform::Video& list = keyboard.seen[1].video;
   for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(list.row_text(static_cast<int>(i) + 2).substr(20, expected[i].size()), expected[i]) << "entry " << i + 1;
+    EXPECT_EQ(list.row_text(static_cast<int>(i) + 2).substr(20, expected[i].size()), expected[i])
+        << "entry " << i + 1;
   // Beside the box the layout stays, with the command mark at the cursor.
   EXPECT_EQ(list.row_text(2).substr(0, 18),
             p.key_definitions.item(painter::kCursorMark) + "ome text on the l");

@@ -133,7 +133,8 @@ class LineCommandsTest : public ::testing::Test {
     return bytes.str();
   }
   static std::string record_of(const std::string& bytes, int record) {
-    return bytes.substr(static_cast<std::size_t>(record - 1) * painter::kRecordLength, painter::kRecordLength);
+    return bytes.substr(static_cast<std::size_t>(record - 1) * painter::kRecordLength,
+                        painter::kRecordLength);
   }
 
   // The demo system's ".SY", loaded and opened on the system channel.

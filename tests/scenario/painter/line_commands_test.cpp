@@ -12,7 +12,8 @@ using line_commands_test::int16_at;
 using line_commands_test::LineCommandsTest;
 using Pairs = std::set<std::pair<int, int>>;
 
-const std::string kRowsExplanation = "These lines were not moved as a field definition would have been corrupted";
+const std::string kRowsExplanation =
+    "These lines were not moved as a field definition would have been corrupted";
 
 // ---- Move right and Move left ----
 
@@ -170,7 +171,8 @@ TEST_F(LineCommandsTest, DeleteLinesAtColumnOneDeletesToTheLastLineAndFreesTheir
   EXPECT_EQ(int16_at(header, 4), 14);  // 13 reserved + the one kept
   EXPECT_EQ(record_of(rd, 15)[0], 1);
   std::set<int> chain;
-  for (int free = int16_at(header, 0); free != -1 && chain.size() < 5; free = int16_at(record_of(rd, free), 2)) {
+  for (int free = int16_at(header, 0); free != -1 && chain.size() < 5;
+       free = int16_at(record_of(rd, free), 2)) {
     EXPECT_EQ(record_of(rd, free)[0], 0) << free;
     chain.insert(free);
   }
@@ -179,7 +181,8 @@ TEST_F(LineCommandsTest, DeleteLinesAtColumnOneDeletesToTheLastLineAndFreesTheir
 
 TEST_F(LineCommandsTest, DeleteLinesRightOfColumnOneClosesUpOnlyThatBand) {
   open_editor(80, 8, 5, 10);
-  for (int line = 5; line <= 8; ++line) put_text(line, 1, "LEFT" + std::to_string(line) + "...R" + std::to_string(line));
+  for (int line = 5; line <= 8; ++line)
+    put_text(line, 1, "LEFT" + std::to_string(line) + "...R" + std::to_string(line));
   place_field(5, 20, 3, "GONE");
   place_field(7, 12, 3, "UP");
   place_field(8, 2, 3, "LEFTOF");  // left of the band: stays
@@ -203,10 +206,11 @@ TEST_F(LineCommandsTest, DeleteAndInsertLinesRefusals) {
     int line, column;
     const char* message;
   };
-  for (const Case& c : {Case{false, 9, 1, "DELETE command irrelevant here"},
-                        Case{true, 9, 1, "INSERT command irrelevant here"},
-                        Case{false, 3, 7, "ERROR - Deletion will corrupt a field definition. Command ignored"},
-                        Case{true, 3, 7, "ERROR - Insertion will corrupt a field definition. Command ignored"}}) {
+  for (const Case& c :
+       {Case{false, 9, 1, "DELETE command irrelevant here"},
+        Case{true, 9, 1, "INSERT command irrelevant here"},
+        Case{false, 3, 7, "ERROR - Deletion will corrupt a field definition. Command ignored"},
+        Case{true, 3, 7, "ERROR - Insertion will corrupt a field definition. Command ignored"}}) {
     SCOPED_TRACE(c.message);
     open_editor(80, 8, c.line, c.column);
     put_text(3, 1, "THIRD");
@@ -289,7 +293,7 @@ TEST_F(LineCommandsTest, RepeatFieldAcrossPlacesCopiesWithRecordsOfTheirOwn) {
     EXPECT_EQ(b[0], 1) << record;
     EXPECT_EQ(b.substr(1, 10), std::string("QTY") + std::string(7, '\0'));
     EXPECT_EQ(b.substr(36, 2), "AN");
-    EXPECT_EQ(b[55], 5);                           // layout width
+    EXPECT_EQ(b[55], 5);                                // layout width
     EXPECT_EQ(int16_at(b, 66), record - 14) << record;  // sequence 2, 3, 4
   }
 }
@@ -335,8 +339,9 @@ TEST_F(LineCommandsTest, RepeatFieldChecksEveryCopyBeforeMakingAny) {
     const char* script;
     const char* message;
   };
-  for (const Case& c : {Case{98, "D{Enter}0{Enter}3{Enter}", "Repeat function will exceed 100 lines"},
-                        Case{10, "D{Enter}1{Enter}3{Enter}", "Repeat function will overwrite existing information"}}) {
+  for (const Case& c :
+       {Case{98, "D{Enter}0{Enter}3{Enter}", "Repeat function will exceed 100 lines"},
+        Case{10, "D{Enter}1{Enter}3{Enter}", "Repeat function will overwrite existing information"}}) {
     SCOPED_TRACE(c.message);
     open_editor(80, 98, c.line, 20);
     report.placements = {};
@@ -356,8 +361,9 @@ TEST_F(LineCommandsTest, RepeatFieldPromptRefusals) {
   open_editor(80, 3, 3, 10);
   place_field(3, 10, 2);
   report.field_count = 98;
-  keys("X{Enter}{Wait 5}A{Enter}-1{Enter}{Wait 5}{Esc}"  // back to the direction
-       "D{Enter}0{Enter}0{Enter}{Wait 5}3{Enter}{Wait 5}{Esc}{Esc}{Esc}");
+  keys(
+      "X{Enter}{Wait 5}A{Enter}-1{Enter}{Wait 5}{Esc}"  // back to the direction
+      "D{Enter}0{Enter}0{Enter}{Wait 5}3{Enter}{Wait 5}{Esc}{Esc}{Esc}");
   painter::repeat_field(*editor);
   EXPECT_TRUE(log.showed_centred(24, "ERROR: Reply must be A or D"));
   EXPECT_TRUE(log.showed_centred(24, "Number cannot be negative"));
@@ -457,12 +463,11 @@ TEST_F(LineCommandsTest, CentreAndRightJustifyMoveTheTextRightOfTheCursor) {
     const char* text;
     int expected_at;
   };
-  for (const Case& c : {Case{true, 1, 1, "ABC", 38},     // INT((80 - 3) / 2)
-                        Case{true, 30, 31, "ABCD", 38},  // t = 34 - 30 + 1 = 5 counts from the cursor
-                        Case{true, 50, 50, "ABC", 50},   // INT(77 / 2) is left of the cursor: stays
-                        Case{false, 1, 1, "ABC", 78},
-                        Case{false, 10, 20, "XY", 79},
-                        Case{false, 1, 77, "LAST", 77}}) {
+  for (const Case& c :
+       {Case{true, 1, 1, "ABC", 38},     // INT((80 - 3) / 2)
+        Case{true, 30, 31, "ABCD", 38},  // t = 34 - 30 + 1 = 5 counts from the cursor
+        Case{true, 50, 50, "ABC", 50},   // INT(77 / 2) is left of the cursor: stays
+        Case{false, 1, 1, "ABC", 78}, Case{false, 10, 20, "XY", 79}, Case{false, 1, 77, "LAST", 77}}) {
     SCOPED_TRACE(c.text_at);
     open_editor(80, 3, 3, c.column);
     put_text(3, c.text_at, c.text);
@@ -499,7 +504,8 @@ TEST_F(LineCommandsTest, ChangeWidthCutsOrPadsEveryLineRebuildsThePanesAndGoesHo
     const int beeps = tm.sound.beeps;
     keys(std::to_string(c.to) + "{Enter}");
     painter::change_width(*editor);
-    EXPECT_TRUE(log.showed_at(23, 1, "COMMAND: Change line width, enter new width:[" + std::to_string(c.from)));
+    EXPECT_TRUE(
+        log.showed_at(23, 1, "COMMAND: Change line width, enter new width:[" + std::to_string(c.from)));
     EXPECT_TRUE(log.showed_centred(24, "Enter no. of columns required, 1 to 254"));
     EXPECT_EQ(report.width, c.to);
     for (int line = 1; line <= 100; ++line) ASSERT_EQ(report.lines[line].size(), std::size_t(c.to)) << line;

@@ -47,7 +47,8 @@ class ScreenLog : public platform::Keyboard {
     std::vector<std::vector<std::string>> found;
     for (std::size_t i = 0; i < screens_.size(); ++i) {
       if (!shows(i, question)) continue;
-      if (i == 0 || !shows(i - 1, question) || answered(screens_[i - 1].keys)) found.push_back(screens_[i].rows);
+      if (i == 0 || !shows(i - 1, question) || answered(screens_[i - 1].keys))
+        found.push_back(screens_[i].rows);
     }
     return found;
   }
@@ -95,8 +96,14 @@ enum class PrinterKind { Capturing, Standard };
 class PrintoutFixture : public ::testing::Test {
  protected:
   explicit PrintoutFixture(PrinterKind kind = PrinterKind::Capturing)
-      : machine{tm.video, log, tm.clock, tm.sound, tm.shell, tm.engine,
-                kind == PrinterKind::Standard ? static_cast<platform::Printer&>(standard_printer) : tm.printer} {
+      : machine{
+            tm.video,
+            log,
+            tm.clock,
+            tm.sound,
+            tm.shell,
+            tm.engine,
+            kind == PrinterKind::Standard ? static_cast<platform::Printer&>(standard_printer) : tm.printer} {
     for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01"})
       fs::copy_file(fs::path(QUORVA_SOURCE_DIR) / "data" / name, name);
     ::unsetenv(platform::kPrinterVariable);

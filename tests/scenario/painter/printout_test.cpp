@@ -22,7 +22,8 @@ std::string row80(const std::string& text) { return padded(text, 80); }
 
 const std::string kTitle = "QUORVA Development System";
 const std::string kFieldTitles =
-    "Field Name  From File  Description               Type Wid Dcp R.Just  Array              Total?  Line Column";
+    "Field Name  From File  Description               Type Wid Dcp R.Just  Array              Total?  Line "
+    "Column";
 
 // Picture characters of the supplied SCREEN.KYS: start, continuation,
 // decimal point, and the character printed as "-".
@@ -59,18 +60,18 @@ FieldRecord quantity() {  // array indexed by a field name
 }
 
 // Their field lines, column by column.
-const std::string kAmountLine = padded("AMOUNT", 12) + padded("SALES", 11) + padded("Sale amount", 27) + "NU  " +
-                                "  9" + " " + "  2 " + "  " + "Y" + "/    " + "N" + blanks(18) + "Y" + " (3)  " +
-                                "   2" + "    10";
-const std::string kMonthLine = padded("MONTHS", 12) + padded("SALES", 11) + padded("Month name", 27) + "AN  " +
-                               "  3" + " " + "    " + "  " + "Y" + "/*   " + "Y" + padded(" (7)", 18) + "N" +
-                               blanks(6) + "   2" + "    29";
+const std::string kAmountLine = padded("AMOUNT", 12) + padded("SALES", 11) + padded("Sale amount", 27) +
+                                "NU  " + "  9" + " " + "  2 " + "  " + "Y" + "/    " + "N" + blanks(18) +
+                                "Y" + " (3)  " + "   2" + "    10";
+const std::string kMonthLine = padded("MONTHS", 12) + padded("SALES", 11) + padded("Month name", 27) +
+                               "AN  " + "  3" + " " + "    " + "  " + "Y" + "/*   " + "Y" +
+                               padded(" (7)", 18) + "N" + blanks(6) + "   2" + "    29";
 const std::string kQuantityLine = padded("QTY", 12) + padded("STOCK", 11) + padded("Quantity by store", 27) +
-                                  "AN  " + "  4" + " " + "    " + "  " + "N" + blanks(5) + "Y" + padded("IDX", 18) +
-                                  "N" + blanks(6) + "   3" + "     0";
-const std::string kNotesLine = padded("NOTES", 12) + padded("SALES", 11) + padded("Remarks", 27) + "MO  " + " 40" +
-                               "/" + "5   " + "  " + "N" + blanks(5) + "N" + blanks(18) + "N" + blanks(6) + "   4" +
-                               "     0";
+                                  "AN  " + "  4" + " " + "    " + "  " + "N" + blanks(5) + "Y" +
+                                  padded("IDX", 18) + "N" + blanks(6) + "   3" + "     0";
+const std::string kNotesLine = padded("NOTES", 12) + padded("SALES", 11) + padded("Remarks", 27) + "MO  " +
+                               " 40" + "/" + "5   " + "  " + "N" + blanks(5) + "N" + blanks(18) + "N" +
+                               blanks(6) + "   4" + "     0";
 
 class Printout : public PrintoutFixture {
  protected:
@@ -124,7 +125,6 @@ TEST_F(Printout, NoClockRunsOverThePageHeading) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0][2], row80("Time:09:00" + blanks(66) + "  1"));
 }
-
 
 TEST_F(Printout, ScreenHeadingByteForByte) {
   p.config.date_text = "22/12/2026";  // cut to 8
@@ -210,7 +210,8 @@ TEST_F(Printout, ScreenFieldPagesBreakBeforeTheRowsRunOut) {
   auto pages = log.asking("Next page or End print");
   ASSERT_EQ(pages.size(), 2u);
   const Screen& first = pages[1];  // the first page of fields
-  for (int n = 1; n <= 5; ++n) EXPECT_EQ(first[12 + 2 * n].substr(0, 12), padded("NOTE" + std::to_string(n), 12));
+  for (int n = 1; n <= 5; ++n)
+    EXPECT_EQ(first[12 + 2 * n].substr(0, 12), padded("NOTE" + std::to_string(n), 12));
   const Screen last = log.asking("Press 'return' to continue").at(0);
   EXPECT_EQ(last[2], row80("Time:09:00" + blanks(66) + "  3"));
   EXPECT_EQ(last[8], row80(blanks(32) + "FIELD DEFINITIONS"));  // no blank line before it
@@ -435,7 +436,8 @@ TEST_F(Printout, APrinterFailureAfterTheSetupIsARunTimeError) {
   } cases[] = {
       {"the printer stops taking lines", 3, PrinterResult::Stopped, PrinterResult::Ok, 25, false},
       {"the printer file cannot be written", 3, PrinterResult::WriteFailed, PrinterResult::Ok, 72, false},
-      {"the printer reports a failure at the end", 0, PrinterResult::Ok, PrinterResult::CommandFailed, 57, true},
+      {"the printer reports a failure at the end", 0, PrinterResult::Ok, PrinterResult::CommandFailed, 57,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -494,7 +496,8 @@ TEST_F(StandardPrintout, APrinterCommandGetsTheLinesOnItsInput) {
   std::ofstream("print.sh", std::ios::binary) << "#!/bin/sh\ncat > \"$1\"\n";
   fs::permissions("print.sh", fs::perms::owner_all);
   const fs::path out = fs::current_path() / "piped.txt";
-  ::setenv(platform::kPrinterVariable, ((fs::current_path() / "print.sh").string() + " " + out.string()).c_str(), 1);
+  ::setenv(platform::kPrinterVariable,
+           ((fs::current_path() / "print.sh").string() + " " + out.string()).c_str(), 1);
   sales_report();
   print("P{Enter}{Enter}");
   const std::string bytes = read_bytes(out);

@@ -60,7 +60,8 @@ inline End run_until_it_leaves(framework::Program& p) {
 }
 
 // Whether rows 24-25 showed `text` at some wait, or show it now.
-inline bool shown(const RecordingClock& clock, const testing_support::TestMachine& tm, const std::string& text) {
+inline bool shown(const RecordingClock& clock, const testing_support::TestMachine& tm,
+                  const std::string& text) {
   for (const std::string& rows : clock.message_rows)
     if (rows.find(text) != std::string::npos) return true;
   return (tm.row(24) + "|" + tm.row(25)).find(text) != std::string::npos;
@@ -122,8 +123,6 @@ inline std::string nul_padded(std::string text, std::size_t width) {
   return text;
 }
 
-inline std::string int16(int v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
+inline std::string int16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 
 }  // namespace report_flow_test

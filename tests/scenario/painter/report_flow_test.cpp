@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "framework/main_menu.h"
-#include "platform/file_faults.h"
 #include "framework/questions.h"
+#include "platform/file_faults.h"
 #include "tests/scenario/painter/report_flow_fixture.h"
 
 namespace report_flow_test {
@@ -19,7 +19,9 @@ constexpr int kRecord = 72;
 // The demo report's files as they stand before a test touches them.
 struct Snapshot {
   std::string rl, rd;
-  static Snapshot of(const std::string& report) { return {file_bytes(report + ".RL"), file_bytes(report + ".RD")}; }
+  static Snapshot of(const std::string& report) {
+    return {file_bytes(report + ".RL"), file_bytes(report + ".RD")};
+  }
 };
 
 std::string trimmed(const std::string& row) {
@@ -42,20 +44,23 @@ constexpr const char* kAmendCustlist = "CUSTLIST{Enter}A{Enter}N{Enter}";
 constexpr const char* kPlaceTown = "{Down}{Down}{Down}{Down}{Down}{Ctrl+F}TOWN{Enter}{Enter}";
 
 TEST_F(ReportFlow, EntryScreenThenEscapeLeaves) {
-  then([&] {
-    EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << tm.dump();
-    EXPECT_EQ(text_at(8, 20, 14), "Report Name  :");
-    EXPECT_EQ(text_at(10, 20, 14), "Description  :");
-    EXPECT_EQ(text_at(12, 20, 14), "System Name  :");
-    EXPECT_EQ(text_at(14, 20, 14), "Description  :");
-    EXPECT_EQ(tm.video.at(7, 18).ch, 0xDA);  // the box's corners
-    EXPECT_EQ(tm.video.at(15, 63).ch, 0xD9);
-    EXPECT_EQ(text_at(2, 72, 8), "09:00:00");
-    EXPECT_NE(tm.row(24).find("Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed"),
-              std::string::npos);
-    EXPECT_EQ(tm.video.cursor_row, 8);
-    EXPECT_EQ(tm.video.cursor_col, 36);
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << tm.dump();
+        EXPECT_EQ(text_at(8, 20, 14), "Report Name  :");
+        EXPECT_EQ(text_at(10, 20, 14), "Description  :");
+        EXPECT_EQ(text_at(12, 20, 14), "System Name  :");
+        EXPECT_EQ(text_at(14, 20, 14), "Description  :");
+        EXPECT_EQ(tm.video.at(7, 18).ch, 0xDA);  // the box's corners
+        EXPECT_EQ(tm.video.at(15, 63).ch, 0xD9);
+        EXPECT_EQ(text_at(2, 72, 8), "09:00:00");
+        EXPECT_NE(
+            tm.row(24).find("Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed"),
+            std::string::npos);
+        EXPECT_EQ(tm.video.cursor_row, 8);
+        EXPECT_EQ(tm.video.cursor_col, 36);
+      },
+      "{Esc}");
   EXPECT_EQ(run(), End::Exit);
 }
 
@@ -64,23 +69,28 @@ TEST_F(ReportFlow, EntryScreenThenEscapeLeaves) {
 TEST_F(ReportFlow, MissingReservedWordFileIsShownOnTheMainMenu) {
   ASSERT_TRUE(platform::delete_file("RESERVED."));
   p.after_exit = framework::main_menu;
-  then([&] {
-    EXPECT_NE(tm.row(14).find("E. Report Definition"), std::string::npos) << tm.dump();
-    EXPECT_EQ(trimmed(tm.row(24)), "Unable to open the reserved word file") << tm.dump();
-  }, "X");  // End Session
+  then(
+      [&] {
+        EXPECT_NE(tm.row(14).find("E. Report Definition"), std::string::npos) << tm.dump();
+        EXPECT_EQ(trimmed(tm.row(24)), "Unable to open the reserved word file") << tm.dump();
+      },
+      "X");  // End Session
   EXPECT_EQ(run(), End::Exit);
 }
 
 TEST_F(ReportFlow, ListKeyPicksAReport) {
   then("{F2}");
   then([&] { EXPECT_EQ(tm.video.at(7, 35).ch, 0xC9) << tm.dump(); }, "{Enter}");  // double-framed list
-  then([&] {
-    EXPECT_EQ(text_at(8, 36, 8), "CUSTLIST") << tm.dump();
-    EXPECT_EQ(text_at(10, 36, 13), "Customer list");
-    EXPECT_EQ(text_at(12, 36, 4), "DEMO");
-    EXPECT_EQ(text_at(14, 36, 20), "Demo Sales and Stock");
-    EXPECT_NE(tm.row(24).find("Amend, Delete, Print report or Re-enter name (A/D/P/R)"), std::string::npos);
-  }, "R{Enter}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(8, 36, 8), "CUSTLIST") << tm.dump();
+        EXPECT_EQ(text_at(10, 36, 13), "Customer list");
+        EXPECT_EQ(text_at(12, 36, 4), "DEMO");
+        EXPECT_EQ(text_at(14, 36, 20), "Demo Sales and Stock");
+        EXPECT_NE(tm.row(24).find("Amend, Delete, Print report or Re-enter name (A/D/P/R)"),
+                  std::string::npos);
+      },
+      "R{Enter}{Esc}");
   EXPECT_EQ(run(), End::Exit);
 }
 
@@ -97,12 +107,17 @@ TEST_F(ReportFlow, HalfReportOffersOnlyDeletion) {
     ASSERT_TRUE(platform::copy_file(std::string("CUSTLIST") + c.ext, std::string("HALF") + c.ext));
     const std::string before = file_bytes(std::string("HALF") + c.ext);
     then("HALF{Enter}");
-    then([&] { EXPECT_NE(tm.row(24).find("Please confirm deletion request (N/Y)"), std::string::npos) << tm.dump(); },
-         "N{Enter}");
-    then([&] {
-      EXPECT_EQ(file_bytes(std::string("HALF") + c.ext), before);
-      EXPECT_EQ(tm.video.cursor_row, 8);  // back at the report name
-    }, "{Enter}");
+    then(
+        [&] {
+          EXPECT_NE(tm.row(24).find("Please confirm deletion request (N/Y)"), std::string::npos) << tm.dump();
+        },
+        "N{Enter}");
+    then(
+        [&] {
+          EXPECT_EQ(file_bytes(std::string("HALF") + c.ext), before);
+          EXPECT_EQ(tm.video.cursor_row, 8);  // back at the report name
+        },
+        "{Enter}");
     then("Y{Enter}");
     then([&] { EXPECT_FALSE(exists(std::string("HALF") + c.ext)); }, "{Esc}");
     EXPECT_EQ(run(), End::Exit);
@@ -113,7 +128,8 @@ TEST_F(ReportFlow, HalfReportOffersOnlyDeletion) {
 TEST_F(ReportFlow, DeleteRemovesLayoutDefinitionAndProcessingFile) {
   ASSERT_TRUE(platform::write_whole_file("CUSTLIST.RV", "processed"));
   then("CUSTLIST{Enter}D{Enter}");
-  then([&] { EXPECT_NE(tm.row(24).find("Please confirm deletion request (N/Y)"), std::string::npos); }, "Y{Enter}");
+  then([&] { EXPECT_NE(tm.row(24).find("Please confirm deletion request (N/Y)"), std::string::npos); },
+       "Y{Enter}");
   then([&] { EXPECT_EQ(text_at(8, 36, 8), field_text("", 8)) << "the name is cleared"; }, "{Esc}");
   EXPECT_EQ(run(), End::Exit);
   EXPECT_FALSE(exists("CUSTLIST.RL"));
@@ -123,27 +139,36 @@ TEST_F(ReportFlow, DeleteRemovesLayoutDefinitionAndProcessingFile) {
 
 TEST_F(ReportFlow, NewReportIsCreatedOnTheDefaultSystemAndSaved) {
   then("NEWREP{Enter}");
-  then([&] {
-    EXPECT_NE(tm.row(24).find("Report does not exist"), std::string::npos) << tm.dump();
-    EXPECT_EQ(tm.sound.beeps, 0) << "\"Report does not exist\" comes without a beep";
-    EXPECT_EQ(tm.video.cursor_row, 10);
-  }, "Weekly sales{Enter}");
-  then([&] {
-    EXPECT_EQ(text_at(12, 36, 8), field_text("DEMO", 8)) << tm.dump();
-    EXPECT_NE(tm.row(24).find("Enter a previously defined System Name to be associated with the report"),
-              std::string::npos);
-  }, "{Enter}");
-  then([&] {
-    EXPECT_EQ(text_at(14, 36, 20), "Demo Sales and Stock");
-    EXPECT_NE(tm.row(24).find("Proceed to create report, yes or no (Y/N)"), std::string::npos) << tm.dump();
-    EXPECT_FALSE(exists("NEWREP.RD")) << "nothing is created before the editor starts";
-  }, "Y{Enter}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Report does not exist"), std::string::npos) << tm.dump();
+        EXPECT_EQ(tm.sound.beeps, 0) << "\"Report does not exist\" comes without a beep";
+        EXPECT_EQ(tm.video.cursor_row, 10);
+      },
+      "Weekly sales{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(12, 36, 8), field_text("DEMO", 8)) << tm.dump();
+        EXPECT_NE(tm.row(24).find("Enter a previously defined System Name to be associated with the report"),
+                  std::string::npos);
+      },
+      "{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(14, 36, 20), "Demo Sales and Stock");
+        EXPECT_NE(tm.row(24).find("Proceed to create report, yes or no (Y/N)"), std::string::npos)
+            << tm.dump();
+        EXPECT_FALSE(exists("NEWREP.RD")) << "nothing is created before the editor starts";
+      },
+      "Y{Enter}");
   then("HELLO{Ctrl+E}");
-  then([&] {
-    EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << tm.dump();
-    EXPECT_EQ(text_at(23, 31, 8), field_text("NEWREP", 8));
-    EXPECT_EQ(text_at(23, 41, 12), " , then exit");
-  }, "{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << tm.dump();
+        EXPECT_EQ(text_at(23, 31, 8), field_text("NEWREP", 8));
+        EXPECT_EQ(text_at(23, 41, 12), " , then exit");
+      },
+      "{Enter}");
   then([&] { EXPECT_EQ(text_at(8, 36, 8), field_text("", 8)) << tm.dump(); }, "{Esc}");
   EXPECT_EQ(run(), End::Exit);
 
@@ -168,9 +193,7 @@ TEST_F(ReportFlow, NewReportIsCreatedOnTheDefaultSystemAndSaved) {
 
 TEST_F(ReportFlow, UnknownSystemIsRefused) {
   then("NEWREP{Enter}Weekly sales{Enter}NOSUCH{Enter}");
-  then([&] {
-    EXPECT_EQ(tm.video.cursor_row, 12) << "the system name is asked again";
-  }, "{Esc}");
+  then([&] { EXPECT_EQ(tm.video.cursor_row, 12) << "the system name is asked again"; }, "{Esc}");
   then([&] { EXPECT_EQ(tm.video.cursor_row, 10) << "Escape goes back to the description"; }, "{Esc}");
   then([&] { EXPECT_EQ(tm.video.cursor_row, 8); }, "{Esc}");
   EXPECT_EQ(run(), End::Exit);
@@ -181,15 +204,22 @@ TEST_F(ReportFlow, UnknownSystemIsRefused) {
 
 TEST_F(ReportFlow, AmendWithChangedEntries) {
   then("CUSTLIST{Enter}A{Enter}");
-  then([&] {
-    EXPECT_EQ(file_bytes("CUSTLIST.brl"), file_bytes("CUSTLIST.RL"));
-    EXPECT_EQ(file_bytes("CUSTLIST.brd"), file_bytes("CUSTLIST.RD"));
-    EXPECT_NE(tm.row(24).find("Do you wish to change the Description/System Name? (N/Y)"), std::string::npos);
-  }, "Y{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(file_bytes("CUSTLIST.brl"), file_bytes("CUSTLIST.RL"));
+        EXPECT_EQ(file_bytes("CUSTLIST.brd"), file_bytes("CUSTLIST.RD"));
+        EXPECT_NE(tm.row(24).find("Do you wish to change the Description/System Name? (N/Y)"),
+                  std::string::npos);
+      },
+      "Y{Enter}");
   then("Customers by town{Enter}");
-  then([&] { EXPECT_NE(tm.row(24).find("Enter a previously defined System name"), std::string::npos) << tm.dump(); },
-       "{Enter}");
-  then([&] { EXPECT_NE(tm.row(24).find("Are your entries correct (Y/N)"), std::string::npos) << tm.dump(); }, "Y{Enter}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Enter a previously defined System name"), std::string::npos) << tm.dump();
+      },
+      "{Enter}");
+  then([&] { EXPECT_NE(tm.row(24).find("Are your entries correct (Y/N)"), std::string::npos) << tm.dump(); },
+       "Y{Enter}");
   then("{Ctrl+E}{Enter}Y{Enter}");
   then("{Esc}");
   EXPECT_EQ(run(), End::Exit);
@@ -213,17 +243,25 @@ TEST_F(ReportFlow, SavingUnderItsOwnNameAsksToOverwrite) {
   const Snapshot before = Snapshot::of("CUSTLIST");
   then(kAmendCustlist);
   then("{Ctrl+S}{Enter}");
-  then([&] {
-    EXPECT_NE(tm.row(24).find("Report CUSTLIST already exists. Do you wish to overwrite (Y/N)"), std::string::npos)
-        << tm.dump();
-  }, "N{Enter}");
-  then([&] {
-    EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << "N goes back to the name";
-    EXPECT_EQ(tm.video.cursor_row, 23);
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Report CUSTLIST already exists. Do you wish to overwrite (Y/N)"),
+                  std::string::npos)
+            << tm.dump();
+      },
+      "N{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << "N goes back to the name";
+        EXPECT_EQ(tm.video.cursor_row, 23);
+      },
+      "{Esc}");
   then("{Ctrl+Q}");
-  then([&] { EXPECT_NE(tm.row(24).find("Please confirm 'Quit' request (Y/N)"), std::string::npos) << tm.dump(); },
-       "Y{Enter}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Please confirm 'Quit' request (Y/N)"), std::string::npos) << tm.dump();
+      },
+      "Y{Enter}");
   then("{Esc}");
   EXPECT_EQ(run(), End::Exit);
   expect_unchanged("CUSTLIST", before);
@@ -233,7 +271,8 @@ TEST_F(ReportFlow, QuitRestoresTheBackupsByteForByte) {
   const Snapshot before = Snapshot::of("CUSTLIST");
   then(kAmendCustlist);
   then(std::string("XYZ") + kPlaceTown);
-  then([&] { EXPECT_NE(file_bytes("CUSTLIST.RD"), before.rd) << "the field is written at once"; }, "{Ctrl+Q}Y{Enter}");
+  then([&] { EXPECT_NE(file_bytes("CUSTLIST.RD"), before.rd) << "the field is written at once"; },
+       "{Ctrl+Q}Y{Enter}");
   then([&] { EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << "back at the entry screen"; }, "{Esc}");
   EXPECT_EQ(run(), End::Exit);
   expect_unchanged("CUSTLIST", before);
@@ -253,12 +292,14 @@ TEST_F(ReportFlow, QuitAfterSaveAndContinueKeepsThatSave) {
   Snapshot saved;
   then("NEWREP{Enter}Weekly sales{Enter}{Enter}Y{Enter}");
   then("FIRST{Ctrl+S}{Enter}");
-  then([&] {
-    saved = Snapshot::of("NEWREP");
-    EXPECT_EQ(file_bytes("NEWREP.brl"), saved.rl) << "fresh backups of the save";
-    EXPECT_EQ(file_bytes("NEWREP.brd"), saved.rd);
-    EXPECT_EQ(tm.video.cursor_row, 2) << "the editor starts again at line 2";
-  }, std::string("SECOND") + kPlaceTown);
+  then(
+      [&] {
+        saved = Snapshot::of("NEWREP");
+        EXPECT_EQ(file_bytes("NEWREP.brl"), saved.rl) << "fresh backups of the save";
+        EXPECT_EQ(file_bytes("NEWREP.brd"), saved.rd);
+        EXPECT_EQ(tm.video.cursor_row, 2) << "the editor starts again at line 2";
+      },
+      std::string("SECOND") + kPlaceTown);
   then("{Ctrl+Q}Y{Enter}");
   then("{Esc}");
   EXPECT_EQ(run(), End::Exit);
@@ -296,7 +337,8 @@ TEST_F(ReportFlow, SaveAndExitToANewNameLeavesTheOldReportAsBefore) {
   // One more field placed and numbered than the demo report holds.
   const std::string r2_before = before.rd.substr(kRecord, kRecord);
   const auto count = [](const std::string& r2, int offset) {
-    return static_cast<int>(static_cast<unsigned char>(r2[offset]) | static_cast<unsigned char>(r2[offset + 1]) << 8);
+    return static_cast<int>(static_cast<unsigned char>(r2[offset]) |
+                            static_cast<unsigned char>(r2[offset + 1]) << 8);
   };
   const std::string r2 = file_bytes("NEWREP.RD").substr(kRecord, kRecord);
   EXPECT_EQ(r2.substr(61, 4), int16(7) + int16(80));
@@ -310,10 +352,12 @@ TEST_F(ReportFlow, RunTimeErrorDuringAnEditRestoresTheBackups) {
   const Snapshot before = Snapshot::of("CUSTLIST");
   then(kAmendCustlist);
   then(std::string("XYZ") + kPlaceTown);
-  then([&] {
-    EXPECT_NE(file_bytes("CUSTLIST.RD"), before.rd);
-    throw framework::RuntimeError{framework::kDiskFull, 0};
-  }, "");
+  then(
+      [&] {
+        EXPECT_NE(file_bytes("CUSTLIST.RD"), before.rd);
+        throw framework::RuntimeError{framework::kDiskFull, 0};
+      },
+      "");
   EXPECT_EQ(run(), End::RuntimeError);
   expect_unchanged("CUSTLIST", before);
 }
@@ -328,11 +372,13 @@ TEST_F(ReportFlow, FatalStopDuringAnEditRestoresTheBackupsBeforeTheMenu) {
   };
   then(kAmendCustlist);
   then(std::string("XYZ") + kPlaceTown);
-  then([&] {
-    EXPECT_NE(file_bytes("CUSTLIST.RD"), before.rd);
-    tm.keyboard.type("E{Enter}");  // "Press E to end program"
-    framework::fatal_stop(p);
-  }, "");
+  then(
+      [&] {
+        EXPECT_NE(file_bytes("CUSTLIST.RD"), before.rd);
+        tm.keyboard.type("E{Enter}");  // "Press E to end program"
+        framework::fatal_stop(p);
+      },
+      "");
   EXPECT_EQ(run(), End::Exit);
   EXPECT_TRUE(restored_before_menu);
   expect_unchanged("CUSTLIST", before);
@@ -349,12 +395,17 @@ TEST_F(ReportFlow, InterruptKeyDuringAnEditRestoresTheBackups) {
 
 TEST_F(ReportFlow, PrintReturnsToTheStartWithAnEmptyName) {
   then("CUSTLIST{Enter}P{Enter}");
-  then([&] { EXPECT_NE(tm.row(24).find("Print on Printer or Screen or Return"), std::string::npos) << tm.dump(); },
-       "R{Enter}");
-  then([&] {
-    EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << tm.dump();
-    EXPECT_EQ(text_at(8, 36, 8), field_text("", 8));
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Print on Printer or Screen or Return"), std::string::npos) << tm.dump();
+      },
+      "R{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << tm.dump();
+        EXPECT_EQ(text_at(8, 36, 8), field_text("", 8));
+      },
+      "{Esc}");
   EXPECT_EQ(run(), End::Exit);
   EXPECT_FALSE(exists("CUSTLIST.brl"));
 }
@@ -380,27 +431,36 @@ TEST_F(ReportFlow, EveryListShowsTheDefinitionDirectory) {
   use_definition_directory(p, "DEFS");
   bool saved = false;
   then("{F2}");
-  then([&] {
-    EXPECT_EQ(tm.video.at(7, 35).ch, 0xC9) << tm.dump();  // the report list
-    EXPECT_EQ(text_at(8, 37, 23), "CUSTLIST  Customer list") << tm.dump();
-  }, "{Enter}");
-  then([&] { EXPECT_EQ(text_at(8, 36, 8), "CUSTLIST") << tm.dump(); }, "R{Enter}{Esc}");  // chosen, then Re-enter
+  then(
+      [&] {
+        EXPECT_EQ(tm.video.at(7, 35).ch, 0xC9) << tm.dump();  // the report list
+        EXPECT_EQ(text_at(8, 37, 23), "CUSTLIST  Customer list") << tm.dump();
+      },
+      "{Enter}");
+  then([&] { EXPECT_EQ(text_at(8, 36, 8), "CUSTLIST") << tm.dump(); },
+       "R{Enter}{Esc}");  // chosen, then Re-enter
   ASSERT_EQ(run(), End::Exit);
 
   then("NEWREP{Enter}Weekly sales{Enter}{F2}");
-  then([&] {
-    EXPECT_EQ(tm.video.at(11, 35).ch, 0xC9) << tm.dump();  // the system list
-    EXPECT_EQ(text_at(12, 37, 30), "DEMO      Demo Sales and Stock") << tm.dump();
-  }, "{Enter}");
-  then([&] {
-    EXPECT_EQ(text_at(12, 36, 4), "DEMO") << tm.dump();
-    EXPECT_EQ(text_at(14, 36, 20), "Demo Sales and Stock");
-  }, "Y{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.video.at(11, 35).ch, 0xC9) << tm.dump();  // the system list
+        EXPECT_EQ(text_at(12, 37, 30), "DEMO      Demo Sales and Stock") << tm.dump();
+      },
+      "{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(12, 36, 4), "DEMO") << tm.dump();
+        EXPECT_EQ(text_at(14, 36, 20), "Demo Sales and Stock");
+      },
+      "Y{Enter}");
   then("HELLO{Ctrl+E}{F2}");
-  then([&] {
-    EXPECT_EQ(tm.video.at(7, 31).ch, 0xC9) << tm.dump();  // the save prompt's report list
-    EXPECT_EQ(text_at(8, 33, 23), "CUSTLIST  Customer list") << tm.dump();
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.video.at(7, 31).ch, 0xC9) << tm.dump();  // the save prompt's report list
+        EXPECT_EQ(text_at(8, 33, 23), "CUSTLIST  Customer list") << tm.dump();
+      },
+      "{Esc}");
   then([&] { EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << tm.dump(); }, "{Enter}");
   then([&] { saved = true; }, "{Esc}");
   EXPECT_EQ(run(), End::Exit);
@@ -433,11 +493,13 @@ TEST_F(ReportFlow, ASystemNameLeadingOutOfTheDefinitionDirectoryIsRefused) {
   const std::vector<std::string> above = folder(".");
 
   then("EVIL{Enter}");
-  then([&] {
-    EXPECT_NE(tm.row(24).find("Press E to end program"), std::string::npos) << tm.dump();
-    for (const platform::OpenChannel& c : tm.engine.open_channels())
-      EXPECT_EQ(c.path.find("EVIL"), std::string::npos) << c.path;
-  }, "E{Enter}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Press E to end program"), std::string::npos) << tm.dump();
+        for (const platform::OpenChannel& c : tm.engine.open_channels())
+          EXPECT_EQ(c.path.find("EVIL"), std::string::npos) << c.path;
+      },
+      "E{Enter}");
   EXPECT_EQ(run(), End::Exit);
   EXPECT_TRUE(message_shown("CORRUPTION of header record on file FIELD DEFINITIONS")) << tm.dump();
   EXPECT_EQ(file_bytes("EVIL.SY"), evil);
@@ -451,10 +513,12 @@ TEST_F(ReportFlow, AmendingAReportWhoseSystemIsMissingGoesBackAtOnce) {
   const Snapshot before = Snapshot::of("CUSTLIST");
   ASSERT_TRUE(platform::delete_file("DEMO.SY"));
   then(kAmendCustlist);
-  then([&] {
-    EXPECT_EQ(tm.video.cursor_row, 8) << "back at the report name" << tm.dump();
-    EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS");
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.video.cursor_row, 8) << "back at the report name" << tm.dump();
+        EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS");
+      },
+      "{Esc}");
   EXPECT_EQ(run(), End::Exit);
   EXPECT_TRUE(message_shown("ISAM ERROR - Error in opening file")) << tm.dump();
   EXPECT_TRUE(message_shown("System definition not found"));
@@ -477,8 +541,8 @@ TEST_F(ReportFlow, ASystemMissingWhenTheEditorStartsEndsTheEditWithTheMessage) {
   } cases[] = {
       {"amend", "CUSTLIST{Enter}A{Enter}Y{Enter}{Enter}{Enter}", "Y{Enter}", "CUSTLIST", nullptr},
       {"new report", "NEWREP{Enter}Weekly sales{Enter}{Enter}", "Y{Enter}", "NEWREP", nullptr},
-      {"save and continue", "NEWREP{Enter}Weekly sales{Enter}{Enter}Y{Enter}FIRST", "{Ctrl+S}{Enter}", "NEWREP",
-       "FIRST"},
+      {"save and continue", "NEWREP{Enter}Weekly sales{Enter}{Enter}Y{Enter}FIRST", "{Ctrl+S}{Enter}",
+       "NEWREP", "FIRST"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -486,11 +550,13 @@ TEST_F(ReportFlow, ASystemMissingWhenTheEditorStartsEndsTheEditWithTheMessage) {
     bool back = false;
     then(c.to_question);
     then([&] { ASSERT_TRUE(platform::delete_file("DEMO.SY")); }, c.start);
-    then([&] {
-      back = true;
-      EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << tm.dump();
-      EXPECT_EQ(tm.video.cursor_row, 8);
-    }, "{Esc}");
+    then(
+        [&] {
+          back = true;
+          EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << tm.dump();
+          EXPECT_EQ(tm.video.cursor_row, 8);
+        },
+        "{Esc}");
     EXPECT_EQ(run(), End::Exit);
     EXPECT_TRUE(back);
     EXPECT_TRUE(message_shown("ISAM ERROR - Error in opening file")) << tm.dump();
@@ -526,7 +592,7 @@ void leave_an_unfinished_edit(const std::string& report, const Snapshot& before)
   ASSERT_TRUE(platform::copy_file(report + ".rl", report + ".brl"));
   ASSERT_TRUE(platform::copy_file(report + ".rd", report + ".brd"));
   std::string torn = before.rd;
-  torn[kRecord + 61] = 9;  // a last-line count the layout does not have
+  torn[kRecord + 61] = 9;      // a last-line count the layout does not have
   torn[2 * kRecord + 1] ^= 1;  // a placement entry that points at another line
   ASSERT_TRUE(platform::write_whole_file(report + ".RD", torn));
   ASSERT_TRUE(platform::write_whole_file(report + ".RL", "TORN\r\n"));
@@ -540,23 +606,28 @@ TEST_F(ReportFlow, AnUnfinishedEditIsPutBackBeforeAnythingElseTouchesTheReport) 
     const char* action;
     const char* keys;
     const char* back;  // to the report name again
-  } cases[] = {{"amend", "A{Enter}", "{Esc}"}, {"print", "P{Enter}", "R{Enter}"}, {"delete", "D{Enter}", "N{Enter}"}};
+  } cases[] = {
+      {"amend", "A{Enter}", "{Esc}"}, {"print", "P{Enter}", "R{Enter}"}, {"delete", "D{Enter}", "N{Enter}"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
     leave_an_unfinished_edit("CUSTLIST", before);
     clock.message_rows.clear();
     then("CUSTLIST{Enter}");
-    then([&] {
-      EXPECT_EQ(file_bytes("CUSTLIST.RD"), before.rd) << "put back before the question";
-      EXPECT_EQ(file_bytes("CUSTLIST.RL"), before.rl);
-      EXPECT_EQ(text_at(10, 36, 13), "Customer list") << tm.dump();
-    }, c.keys);
-    then([&] {
-      if (std::string(c.action) == "amend") {
-        EXPECT_EQ(file_bytes("CUSTLIST.brd"), before.rd) << "the new backups are of the report as it was";
-        EXPECT_EQ(file_bytes("CUSTLIST.brl"), before.rl);
-      }
-    }, c.back);
+    then(
+        [&] {
+          EXPECT_EQ(file_bytes("CUSTLIST.RD"), before.rd) << "put back before the question";
+          EXPECT_EQ(file_bytes("CUSTLIST.RL"), before.rl);
+          EXPECT_EQ(text_at(10, 36, 13), "Customer list") << tm.dump();
+        },
+        c.keys);
+    then(
+        [&] {
+          if (std::string(c.action) == "amend") {
+            EXPECT_EQ(file_bytes("CUSTLIST.brd"), before.rd) << "the new backups are of the report as it was";
+            EXPECT_EQ(file_bytes("CUSTLIST.brl"), before.rl);
+          }
+        },
+        c.back);
     then("{Esc}");
     EXPECT_EQ(run(), End::Exit);
     EXPECT_TRUE(message_shown(kRestoredMessage)) << tm.dump();
@@ -568,10 +639,12 @@ TEST_F(ReportFlow, AnUnfinishedNewReportIsRemovedWhenNamedAgain) {
   ASSERT_TRUE(platform::write_whole_file("NEWREP.bnr", ""));
   ASSERT_TRUE(platform::copy_file("CUSTLIST.RD", "NEWREP.RD"));  // its definition, begun in place
   then("NEWREP{Enter}");
-  then([&] {
-    EXPECT_NE(tm.row(24).find("Report does not exist"), std::string::npos) << tm.dump();
-    EXPECT_EQ(tm.video.cursor_row, 10) << "on to the new report's description";
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Report does not exist"), std::string::npos) << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 10) << "on to the new report's description";
+      },
+      "{Esc}");
   then("{Esc}");
   EXPECT_EQ(run(), End::Exit);
   EXPECT_TRUE(message_shown("Unfinished new report removed")) << tm.dump();
@@ -593,10 +666,12 @@ TEST_F(ReportFlow, AReportEditedInAnotherProgramIsRefusedUntilThatProgramEnds) {
     PainterSession a;
     a.then(kAmendCustlist);
     a.then(std::string("XYZ") + kPlaceTown);
-    a.then([&] {
-      const char byte = 'R';
-      if (::write(ready[1], &byte, 1) == 1) ::pause();  // in the editor until killed
-    }, "");
+    a.then(
+        [&] {
+          const char byte = 'R';
+          if (::write(ready[1], &byte, 1) == 1) ::pause();  // in the editor until killed
+        },
+        "");
     a.run();
     ::_exit(1);
   }
@@ -608,32 +683,41 @@ TEST_F(ReportFlow, AReportEditedInAnotherProgramIsRefusedUntilThatProgramEnds) {
   EXPECT_NE(edited_rd, before.rd);
 
   then("CUSTLIST{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown(kLockedMessage)) << tm.dump();
-    EXPECT_EQ(tm.video.cursor_row, 8) << "back at the report name";
-    EXPECT_EQ(file_bytes("CUSTLIST.RD"), edited_rd) << "the other program's edit is left alone";
-    EXPECT_EQ(file_bytes("CUSTLIST.brd"), before.rd);
-    clock.message_rows.clear();
-  }, "NEWREP{Enter}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown(kLockedMessage)) << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 8) << "back at the report name";
+        EXPECT_EQ(file_bytes("CUSTLIST.RD"), edited_rd) << "the other program's edit is left alone";
+        EXPECT_EQ(file_bytes("CUSTLIST.brd"), before.rd);
+        clock.message_rows.clear();
+      },
+      "NEWREP{Enter}");
   then("Weekly sales{Enter}{Enter}Y{Enter}");
   then("{Ctrl+E}CUSTLIST{Enter}");
   then("Y{Enter}");  // overwrite
-  then([&] {
-    EXPECT_TRUE(message_shown(kLockedMessage)) << tm.dump();
-    EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << "the name is asked again";
-    EXPECT_EQ(file_bytes("CUSTLIST.RD"), edited_rd);
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown(kLockedMessage)) << tm.dump();
+        EXPECT_EQ(tm.row(23).substr(0, 29), "COMMAND: Save to report name:") << "the name is asked again";
+        EXPECT_EQ(file_bytes("CUSTLIST.RD"), edited_rd);
+      },
+      "{Esc}");
   then("{Ctrl+Q}Y{Enter}");
-  then([&] {
-    ::kill(other, SIGKILL);
-    int status = 0;
-    ::waitpid(other, &status, 0);
-    clock.message_rows.clear();
-  }, "CUSTLIST{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown(kRestoredMessage)) << tm.dump();
-    EXPECT_NE(tm.row(24).find("Amend, Delete, Print report or Re-enter name"), std::string::npos) << tm.dump();
-  }, "R{Enter}");
+  then(
+      [&] {
+        ::kill(other, SIGKILL);
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        clock.message_rows.clear();
+      },
+      "CUSTLIST{Enter}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown(kRestoredMessage)) << tm.dump();
+        EXPECT_NE(tm.row(24).find("Amend, Delete, Print report or Re-enter name"), std::string::npos)
+            << tm.dump();
+      },
+      "R{Enter}");
   then("{Esc}");
   EXPECT_EQ(run(), End::Exit);
   EXPECT_FALSE(message_shown(kLockedMessage)) << "taken once the other program is gone";

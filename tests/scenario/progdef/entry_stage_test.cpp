@@ -5,8 +5,8 @@
 // refusals of each question, and the three stage codes VOLTRA3 hands back.
 #include <tuple>
 
-#include "programs/voltra.h"
 #include "progdef/entry_stage.h"
+#include "programs/voltra.h"
 #include "tests/scenario/progdef/progdef_fixture.h"
 
 namespace progdef_test {
@@ -63,22 +63,24 @@ class EntryStage : public ProgdefFixture {
 
 TEST_F(EntryStage, ScreenOfTheMainMenuStart) {
   begin();
-  then([&] {
-    EXPECT_NE(tm.row(3).find("PROGRAM DEFINITION"), std::string::npos) << tm.dump();
-    EXPECT_EQ(text_at(6, 12, 12), "Program Name");
-    EXPECT_EQ(text_at(7, 12, 11), "Description");
-    EXPECT_EQ(text_at(8, 12, 12), "Program Type");
-    EXPECT_EQ(text_at(9, 12, 11), "System Name");
-    EXPECT_EQ(text_at(12, 12, 10), "DATABASES:");
-    EXPECT_EQ(text_at(13, 13, 3), " 1.");
-    EXPECT_EQ(text_at(17, 41, 3), "10.");
-    EXPECT_EQ(tm.video.at(5, 10).ch, 0xDA);   // box corners
-    EXPECT_EQ(tm.video.at(20, 70).ch, 0xD9);
-    EXPECT_EQ(tm.video.at(11, 31).ch, 0xC1);  // the divider meets the rule
-    EXPECT_NE(tm.row(24).find("Enter at least 1 character up to a maximum of 8"), std::string::npos);
-    EXPECT_EQ(tm.video.cursor_row, 6);
-    EXPECT_EQ(tm.video.cursor_col, 35);
-  }, "{F2}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(3).find("PROGRAM DEFINITION"), std::string::npos) << tm.dump();
+        EXPECT_EQ(text_at(6, 12, 12), "Program Name");
+        EXPECT_EQ(text_at(7, 12, 11), "Description");
+        EXPECT_EQ(text_at(8, 12, 12), "Program Type");
+        EXPECT_EQ(text_at(9, 12, 11), "System Name");
+        EXPECT_EQ(text_at(12, 12, 10), "DATABASES:");
+        EXPECT_EQ(text_at(13, 13, 3), " 1.");
+        EXPECT_EQ(text_at(17, 41, 3), "10.");
+        EXPECT_EQ(tm.video.at(5, 10).ch, 0xDA);  // box corners
+        EXPECT_EQ(tm.video.at(20, 70).ch, 0xD9);
+        EXPECT_EQ(tm.video.at(11, 31).ch, 0xC1);  // the divider meets the rule
+        EXPECT_NE(tm.row(24).find("Enter at least 1 character up to a maximum of 8"), std::string::npos);
+        EXPECT_EQ(tm.video.cursor_row, 6);
+        EXPECT_EQ(tm.video.cursor_col, 35);
+      },
+      "{F2}");
   // The list of program definitions (none yet): the name is asked again.
   then([&] { EXPECT_EQ(tm.video.cursor_row, 6) << tm.dump(); }, "{Esc}");
   // Esc on the name leaves for the main menu.
@@ -90,20 +92,24 @@ TEST_F(EntryStage, ScreenOfTheMainMenuStart) {
 TEST_F(EntryStage, NewReportProgramIsStoredAndHandedToVoltra3) {
   begin();
   then("NEWRPT{Enter}Sales by customer{Enter}4{Enter}SALES{Enter}");
-  then([&] {
-    EXPECT_EQ(text_at(8, 38, 6), "Report");
-    EXPECT_EQ(text_at(10, 35, 12), "Sales ledger");
-    EXPECT_EQ(tm.video.cursor_row, 13) << "the primary database";
-    EXPECT_EQ(tm.video.cursor_col, 18);
-  }, "CUSTOMER{Enter}SALESLOG{Enter}{Enter}");
-  then([&] {
-    EXPECT_EQ(text_at(5, 2, 9), "Program :") << tm.dump();
-    EXPECT_EQ(text_at(5, 13, 24), "NEWRPT Sales by customer");
-    EXPECT_NE(tm.row(9).find("KEY PATHS OF CUSTOMER"), std::string::npos) << tm.dump();
-    EXPECT_EQ(text_at(10, 2, 3), " 1.");
-    EXPECT_EQ(text_at(23, 2, 3), "14.");
-    EXPECT_EQ(tm.video.cursor_row, 10);
-  }, "By customer number{Enter}By name{Enter}{F9}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(8, 38, 6), "Report");
+        EXPECT_EQ(text_at(10, 35, 12), "Sales ledger");
+        EXPECT_EQ(tm.video.cursor_row, 13) << "the primary database";
+        EXPECT_EQ(tm.video.cursor_col, 18);
+      },
+      "CUSTOMER{Enter}SALESLOG{Enter}{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(5, 2, 9), "Program :") << tm.dump();
+        EXPECT_EQ(text_at(5, 13, 24), "NEWRPT Sales by customer");
+        EXPECT_NE(tm.row(9).find("KEY PATHS OF CUSTOMER"), std::string::npos) << tm.dump();
+        EXPECT_EQ(text_at(10, 2, 3), " 1.");
+        EXPECT_EQ(text_at(23, 2, 3), "14.");
+        EXPECT_EQ(tm.video.cursor_row, 10);
+      },
+      "By customer number{Enter}By name{Enter}{F9}");
   then([&] { EXPECT_NE(tm.row(24).find("Are your entries correct"), std::string::npos) << tm.dump(); }, "");
   then("Y{Enter}");
   const Outcome o = run_entry();
@@ -130,7 +136,8 @@ TEST_F(EntryStage, NewReportProgramIsStoredAndHandedToVoltra3) {
   const std::vector<std::string> keys = stored("NEWRPT.PD", &key_length);
   EXPECT_EQ(key_length, 110);
   // Header: type byte at 2, name 3-12, description 13-37, system 39-48.
-  std::string header = "A" + byte(4) + padded("NEWRPT", 10) + padded("Sales by customer", 25) + byte(0) + "SALES";
+  std::string header =
+      "A" + byte(4) + padded("NEWRPT", 10) + padded("Sales by customer", 25) + byte(0) + "SALES";
   const std::vector<std::string> expected = {
       header,
       "B" + byte(1) + byte(0) + padded("CUSTOMER", 10) + "RNN",
@@ -147,17 +154,21 @@ TEST_F(EntryStage, NewReportProgramIsStoredAndHandedToVoltra3) {
 TEST_F(EntryStage, OtherTypesAreStoredAndGoNoFurther) {
   begin();
   then("MAINT{Enter}Customer upkeep{Enter}1{Enter}");
-  then([&] {
-    EXPECT_EQ(text_at(8, 38, 16), "File Maintenance");
-    EXPECT_EQ(text_at(19, 12, 47), "The stages of this type are outside this system") << tm.dump();
-  }, "SALES{Enter}SALESLOG{Enter}{Enter}Y{Enter}");
-  then([&] {
-    EXPECT_TRUE(shown_on_rows("Program definition MAINT saved",
-                              "The stages of a File Maintenance program are outside this system"))
-        << tm.dump();
-    EXPECT_EQ(tm.video.cursor_row, 6) << "the name is asked again";
-    EXPECT_EQ(text_at(7, 35, 25), field_text("", 25)) << tm.dump();
-  }, "");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(8, 38, 16), "File Maintenance");
+        EXPECT_EQ(text_at(19, 12, 47), "The stages of this type are outside this system") << tm.dump();
+      },
+      "SALES{Enter}SALESLOG{Enter}{Enter}Y{Enter}");
+  then(
+      [&] {
+        EXPECT_TRUE(shown_on_rows("Program definition MAINT saved",
+                                  "The stages of a File Maintenance program are outside this system"))
+            << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 6) << "the name is asked again";
+        EXPECT_EQ(text_at(7, 35, 25), field_text("", 25)) << tm.dump();
+      },
+      "");
   const Outcome o = run_entry();
   EXPECT_TRUE(o.script_out);
   EXPECT_TRUE(o.next.empty());
@@ -179,15 +190,17 @@ TEST_F(EntryStage, ExistingDefinitionIsUpdatedAndKeepsItsOtherEntries) {
   begin();
   then("{F2}");
   then([&] { EXPECT_NE(tm.dump().find("RPT1"), std::string::npos) << tm.dump(); }, "{Enter}");
-  then([&] {
-    EXPECT_EQ(text_at(6, 35, 4), "RPT1") << tm.dump();
-    EXPECT_EQ(text_at(7, 35, 23), "Customer report program");
-    EXPECT_EQ(text_at(8, 38, 6), "Report");
-    EXPECT_EQ(text_at(9, 35, 5), "SALES");
-    EXPECT_EQ(text_at(13, 18, 8), "CUSTOMER");
-    EXPECT_EQ(text_at(14, 18, 7), "CUSTEXT");
-    EXPECT_EQ(text_at(15, 18, 8), "SALESLOG");
-  }, "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(6, 35, 4), "RPT1") << tm.dump();
+        EXPECT_EQ(text_at(7, 35, 23), "Customer report program");
+        EXPECT_EQ(text_at(8, 38, 6), "Report");
+        EXPECT_EQ(text_at(9, 35, 5), "SALES");
+        EXPECT_EQ(text_at(13, 18, 8), "CUSTOMER");
+        EXPECT_EQ(text_at(14, 18, 7), "CUSTEXT");
+        EXPECT_EQ(text_at(15, 18, 8), "SALESLOG");
+      },
+      "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
   then([&] { EXPECT_EQ(text_at(11, 7, 7), "By name") << tm.dump(); }, "{Enter}{F9}Y{Enter}");
   const Outcome o = run_entry();
   ASSERT_EQ(o.next, "VOLTRA3") << tm.dump();
@@ -280,12 +293,14 @@ TEST_F(EntryStage, BackAndFailureCodes) {
     again.chain.stage_values = progdef::format_stage_values(v);
     int row = 0;
     std::string name, description, database;
-    keyboard.add([&] {
-      row = tm.video.cursor_row;
-      name = text_at(6, 35, 8);
-      description = text_at(7, 35, 23);
-      database = text_at(13, 18, 8);
-    }, "");
+    keyboard.add(
+        [&] {
+          row = tm.video.cursor_row;
+          name = text_at(6, 35, 8);
+          description = text_at(7, 35, 23);
+          database = text_at(13, 18, 8);
+        },
+        "");
     try {
       progdef::run_entry_stage(again);
     } catch (const testing_support::ScriptExhausted&) {

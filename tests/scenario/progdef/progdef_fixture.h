@@ -25,8 +25,8 @@
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
-#include "programs/voltra3.h"
 #include "progdef/stage.h"
+#include "programs/voltra3.h"
 #include "tests/scenario/progdef/progdef_screen_run.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
@@ -54,8 +54,8 @@ struct NotingClock : testing_support::VirtualClock {
 };
 
 // A "C" field entry of the system.
-inline std::string field_entry(const std::string& name, const std::string& file, const std::string& type, int width,
-                               int elements = 0) {
+inline std::string field_entry(const std::string& name, const std::string& file, const std::string& type,
+                               int width, int elements = 0) {
   definitions::SystemField f;
   f.name = name;
   f.file = file;
@@ -75,14 +75,17 @@ class ProgdefFixture : public ::testing::Test {
  protected:
   ProgdefFixture() {
     testing_support::copy_data_files({"FD01", "TABLE.KYS", "SCREEN.KYS", "FD01A"});
-    make_keyed_file("SALES.SY", 110,
-                    {"A" + padded("Sales ledger", 25), system_database_entry("CUSTOMER", "Customer master", 1),
-                     system_database_entry("CUSTEXT", "Customer contacts", 2),
-                     system_database_entry("SALESLOG", "Sales log", 5),
-                     field_entry("AMOUNT", "SALESLOG", "NU", 10), field_entry("NAME", "CUSTOMER", "AN", 30),
-                     field_entry("MONTHS", "CUSTOMER", "NU", 8, 12), field_entry("CUSTNO", "CUSTOMER", "CA", 6)});
-    pd_keys = {header_entry(4), "B" + byte(1) + " " + padded("CUSTOMER", 10),
-               "B" + byte(2) + " " + padded("CUSTEXT", 10), "B" + byte(3) + " " + padded("SALESLOG", 10),
+    make_keyed_file(
+        "SALES.SY", 110,
+        {"A" + padded("Sales ledger", 25), system_database_entry("CUSTOMER", "Customer master", 1),
+         system_database_entry("CUSTEXT", "Customer contacts", 2),
+         system_database_entry("SALESLOG", "Sales log", 5), field_entry("AMOUNT", "SALESLOG", "NU", 10),
+         field_entry("NAME", "CUSTOMER", "AN", 30), field_entry("MONTHS", "CUSTOMER", "NU", 8, 12),
+         field_entry("CUSTNO", "CUSTOMER", "CA", 6)});
+    pd_keys = {header_entry(4),
+               "B" + byte(1) + " " + padded("CUSTOMER", 10),
+               "B" + byte(2) + " " + padded("CUSTEXT", 10),
+               "B" + byte(3) + " " + padded("SALESLOG", 10),
                "G" + padded("CUSTOMER", 10) + "01" + padded("By customer number", 60),
                "G" + padded("CUSTOMER", 10) + "02" + padded("By name", 60)};
     // Loop marker lines 5, 6 and 9: two loops.
@@ -155,7 +158,8 @@ class ProgdefFixture : public ::testing::Test {
   bool shown_on_rows(const std::string& line24, const std::string& line25) const {
     for (const std::string& rows : message_rows) {
       const std::size_t bar = rows.find('|');
-      if (rows.substr(0, bar).find(line24) != std::string::npos && rows.find(line25, bar) != std::string::npos)
+      if (rows.substr(0, bar).find(line24) != std::string::npos &&
+          rows.find(line25, bar) != std::string::npos)
         return true;
     }
     return false;

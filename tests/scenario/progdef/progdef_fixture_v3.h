@@ -24,8 +24,8 @@
 #include "framework/frame.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
-#include "programs/voltra3.h"
 #include "progdef/stage.h"
+#include "programs/voltra3.h"
 #include "tests/scenario/progdef/progdef_screen_run.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
@@ -127,10 +127,10 @@ class SubTotalsRangesFixture : public ::testing::Test {
  protected:
   SubTotalsRangesFixture() {
     testing_support::copy_data_files({"FD01", "TABLE.KYS", "SCREEN.KYS"});
-    std::vector<std::string> sy = {"A" + padded("Sales ledger", 25), system_database_entry("ORDERS", "Orders", 1),
-                                   system_database_entry("NOTES", "Order notes", 2),
-                                   system_database_entry("LEDGER", "Ledger", 3),
-                                   system_database_entry("JOURNAL", "Journal", 5)};
+    std::vector<std::string> sy = {
+        "A" + padded("Sales ledger", 25), system_database_entry("ORDERS", "Orders", 1),
+        system_database_entry("NOTES", "Order notes", 2), system_database_entry("LEDGER", "Ledger", 3),
+        system_database_entry("JOURNAL", "Journal", 5)};
     for (const FieldSpec& f : kFields) sy.push_back(field_entry(f));
     make_keyed_file("SALES.SY", sy);
     write_report("SALESREP", {"@HEADER", "  Sales", "@DETAIL", "~ line", "@TOTAL", "  Total"});
@@ -148,7 +148,8 @@ class SubTotalsRangesFixture : public ::testing::Test {
     for (int n : {1, 2, 4})
       keys.push_back("G" + padded("ORDERS", 10) + "0" + std::to_string(n) + padded(kPathDescriptions[n], 60));
     if (!report_name.empty())
-      keys.push_back("I" + padded(report_name, 10) + padded("", 10) + byte(66) + byte(60) + std::string(4, '\0'));
+      keys.push_back("I" + padded(report_name, 10) + padded("", 10) + byte(66) + byte(60) +
+                     std::string(4, '\0'));
     return keys;
   }
 
@@ -247,10 +248,11 @@ class SubTotalsRangesFixture : public ::testing::Test {
 // The entries of one sub-total and one range, as they are stored.
 inline std::string sub_total_entry(int sequence, int position, const std::string& field,
                                    const std::string& description, int element = 0) {
-  return trimmed("K" + byte(sequence) + byte(position) + padded(field, 10) + padded(description, 45) + int16(element));
+  return trimmed("K" + byte(sequence) + byte(position) + padded(field, 10) + padded(description, 45) +
+                 int16(element));
 }
-inline std::string range_entry(int sequence, int position, const std::string& field, const std::string& prompt,
-                               const std::string& operation, int element = 0) {
+inline std::string range_entry(int sequence, int position, const std::string& field,
+                               const std::string& prompt, const std::string& operation, int element = 0) {
   return trimmed("L" + byte(sequence) + byte(position) + padded(field, 10) + padded(prompt, 37) + operation +
                  int16(element));
 }

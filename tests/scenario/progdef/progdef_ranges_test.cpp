@@ -86,7 +86,8 @@ TEST_F(Ranges, NewPositionGetsTheDefaultPromptAndHelpOfItsFieldAndOperation) {
 }
 
 TEST_F(Ranges, EditingAPositionKeepsItsPromptAndHelpWhenFieldAndOperationChange) {
-  start("ORDERS", {range_entry(1, 1, "AMOUNT", "Custom prompt", "RNG"), range_help_entry(1, 1, "Custom help")});
+  start("ORDERS",
+        {range_entry(1, 1, "AMOUNT", "Custom prompt", "RNG"), range_help_entry(1, 1, "Custom help")});
   const Outcome o =
       run(progdef::ranges, std::string("{Right}CODE{Enter}QTN{Enter}{Enter}{Enter}{Enter}") + kLeaveOthers);
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
@@ -96,23 +97,27 @@ TEST_F(Ranges, EditingAPositionKeepsItsPromptAndHelpWhenFieldAndOperationChange)
 
 TEST_F(Ranges, ArrayOfTwelveAsksForTheElementAndRefusesZeroAndThirteen) {
   start();
-  const Outcome o = run(progdef::ranges, {"{Right}MONTHS{Enter}0{Enter}", "13{Enter}",
-                                             std::string("12{Enter}RNG{Enter}{Enter}{Enter}{Enter}") + kLeaveOthers});
+  const Outcome o =
+      run(progdef::ranges, {"{Right}MONTHS{Enter}0{Enter}", "13{Enter}",
+                            std::string("12{Enter}RNG{Enter}{Enter}{Enter}{Enter}") + kLeaveOthers});
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   EXPECT_TRUE(row24_shown("The field is defined as an array. Enter a number 1 to 12"));
   EXPECT_TRUE(row24_shown("Invalid array number"));
   int refusals = 0;
-  for (const std::string& rows : clock.rows) refusals += rows.substr(0, 80).find("Invalid array number") != std::string::npos;
+  for (const std::string& rows : clock.rows)
+    refusals += rows.substr(0, 80).find("Invalid array number") != std::string::npos;
   EXPECT_EQ(refusals, 2);
   // The element is stored at 54-55 and shown with the name.
-  EXPECT_EQ(entries("L\x01"), std::vector<std::string>{range_entry(1, 1, "MONTHS", "From Monthly sales", "RNG", 12)});
+  EXPECT_EQ(entries("L\x01"),
+            std::vector<std::string>{range_entry(1, 1, "MONTHS", "From Monthly sales", "RNG", 12)});
   EXPECT_TRUE(shown_at(12, 8, "MONTHS (12)"));
 }
 
 TEST_F(Ranges, RefusesUnknownFieldsAndOperationsAndTheQuestionOnTheRecordNumber) {
   start();
-  const Outcome o = run(progdef::ranges, {"{Right}NOSUCH{Enter}", "AMOUNT{Enter}XYZ{Enter}", "{Esc}REC{Enter}QTN{Enter}",
-                                             std::string("RNG{Enter}{Enter}{Enter}{Enter}") + kLeaveOthers});
+  const Outcome o =
+      run(progdef::ranges, {"{Right}NOSUCH{Enter}", "AMOUNT{Enter}XYZ{Enter}", "{Esc}REC{Enter}QTN{Enter}",
+                            std::string("RNG{Enter}{Enter}{Enter}{Enter}") + kLeaveOthers});
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   EXPECT_TRUE(message_shown("Field not defined on the system"));
   EXPECT_TRUE(message_shown("Unknown operation"));
@@ -143,7 +148,8 @@ TEST_F(Ranges, InsertOnAFullListDoesNothingAndDeleteOnTheLastEmptiesIt) {
   const Outcome o = run(progdef::ranges, std::string("{Ins}{End}{Del}{Enter}") + kLeaveOthers);
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   ASSERT_GE(keyboard.screens.size(), 4u);
-  for (int row = 12; row <= 21; ++row) EXPECT_EQ(keyboard.screens[1][row - 1], keyboard.screens[0][row - 1]) << row;
+  for (int row = 12; row <= 21; ++row)
+    EXPECT_EQ(keyboard.screens[1][row - 1], keyboard.screens[0][row - 1]) << row;
   EXPECT_EQ(keyboard.screens[3][19].substr(6), std::string(74, ' '));
   EXPECT_EQ(keyboard.screens[3][20].substr(6), std::string(74, ' '));
   std::vector<std::string> l, l1;
@@ -163,10 +169,12 @@ TEST_F(Ranges, SavedPositionsAreClosedUpWithTheirHelp) {
   const Outcome o = run(progdef::ranges, std::string("{Down}{Del}{Home}{Ins}{Right}AMOUNT{Enter}MIN{Enter}") +
                                              "{Enter}{Enter}{Enter}" + kLeaveOthers);
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
-  EXPECT_EQ(entries("L\x01"), (std::vector<std::string>{range_entry(1, 1, "AMOUNT", "Minimum Order amount", "MIN"),
-                                                        range_entry(1, 2, "F1", "P1", "RNG"),
-                                                        range_entry(1, 3, "F3", "P3", "MAT")}));
-  EXPECT_EQ(entries("L1"), (std::vector<std::string>{range_help_entry(1, 2, "H1"), range_help_entry(1, 3, "H3")}));
+  EXPECT_EQ(
+      entries("L\x01"),
+      (std::vector<std::string>{range_entry(1, 1, "AMOUNT", "Minimum Order amount", "MIN"),
+                                range_entry(1, 2, "F1", "P1", "RNG"), range_entry(1, 3, "F3", "P3", "MAT")}));
+  EXPECT_EQ(entries("L1"),
+            (std::vector<std::string>{range_help_entry(1, 2, "H1"), range_help_entry(1, 3, "H3")}));
 }
 
 TEST_F(Ranges, SequencesWithoutAKeyPathAreSkippedBothWays) {

@@ -38,7 +38,9 @@ class ReportLoops : public ProgdefFixture {
     start(13, back_out);
   }
   std::vector<std::string> loop_entries() { return entries("J" + padded(kReport, 10)); }
-  std::vector<std::string> block_lines(int loop, int block) { return entries("J1" + byte(loop) + byte(block)); }
+  std::vector<std::string> block_lines(int loop, int block) {
+    return entries("J1" + byte(loop) + byte(block));
+  }
   void store_lines(int loop, int block, const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i)
       pd_keys.push_back(line_entry(loop, block, static_cast<int>(i) + 1, lines[i]));
@@ -56,39 +58,47 @@ class ReportLoops : public ProgdefFixture {
 // path, and Return in its second block stores its loop entry.
 TEST_F(ReportLoops, MarkerLinesFiveSixAndNineAreTwoLoops) {
   start_loops();
-  then([&] {
-    EXPECT_NE(tm.row(3).find("PROGRAM DEFINITION - REPORT LOOP DETAILS"), std::string::npos) << tm.dump();
-    EXPECT_EQ(text_at(7, 25, 14), "Program name :");
-    EXPECT_EQ(text_at(7, 42, 4), "RPT1");
-    EXPECT_EQ(text_at(8, 25, 14), "Report name  :");
-    EXPECT_EQ(text_at(8, 42, 7), kReport);
-    EXPECT_EQ(text_at(9, 25, 14), "Loop Number  :");
-    EXPECT_EQ(text_at(9, 42, 3), "  1");
-    EXPECT_EQ(text_at(10, 25, 14), "Database     :");
-    EXPECT_EQ(text_at(11, 25, 14), "Key Number   :");
-    EXPECT_EQ(tm.video.at(6, 23).ch, 0xDA);
-    EXPECT_EQ(tm.video.at(12, 57).ch, 0xD9);
-    EXPECT_NE(tm.row(24).find("Enter the name of a database defined to this program"), std::string::npos);
-    EXPECT_EQ(tm.video.cursor_row, 10);
-    EXPECT_EQ(tm.video.cursor_col, 42);
-  }, "CUSTOMER{Enter}");
-  then([&] {
-    EXPECT_NE(tm.row(24).find("Enter the key path number, 1 to 14, or 0 for default primary key"), std::string::npos)
-        << tm.dump();
-  }, "2{Enter}{Enter}{Enter}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(3).find("PROGRAM DEFINITION - REPORT LOOP DETAILS"), std::string::npos) << tm.dump();
+        EXPECT_EQ(text_at(7, 25, 14), "Program name :");
+        EXPECT_EQ(text_at(7, 42, 4), "RPT1");
+        EXPECT_EQ(text_at(8, 25, 14), "Report name  :");
+        EXPECT_EQ(text_at(8, 42, 7), kReport);
+        EXPECT_EQ(text_at(9, 25, 14), "Loop Number  :");
+        EXPECT_EQ(text_at(9, 42, 3), "  1");
+        EXPECT_EQ(text_at(10, 25, 14), "Database     :");
+        EXPECT_EQ(text_at(11, 25, 14), "Key Number   :");
+        EXPECT_EQ(tm.video.at(6, 23).ch, 0xDA);
+        EXPECT_EQ(tm.video.at(12, 57).ch, 0xD9);
+        EXPECT_NE(tm.row(24).find("Enter the name of a database defined to this program"), std::string::npos);
+        EXPECT_EQ(tm.video.cursor_row, 10);
+        EXPECT_EQ(tm.video.cursor_col, 42);
+      },
+      "CUSTOMER{Enter}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Enter the key path number, 1 to 14, or 0 for default primary key"),
+                  std::string::npos)
+            << tm.dump();
+      },
+      "2{Enter}{Enter}{Enter}");
   then([&] { EXPECT_EQ(text_at(9, 42, 3), "  2") << tm.dump(); }, "SALESLOG{Enter}0{Enter}{Enter}{Enter}");
   const Outcome o = run(progdef::report_loops);
   EXPECT_EQ(o.leave, Leave::Forward) << tm.dump();
-  EXPECT_EQ(loop_entries(), (std::vector<std::string>{loop_entry(1, "CUSTOMER", 2), loop_entry(2, "SALESLOG", 0)}));
+  EXPECT_EQ(loop_entries(),
+            (std::vector<std::string>{loop_entry(1, "CUSTOMER", 2), loop_entry(2, "SALESLOG", 0)}));
 }
 
 TEST_F(ReportLoops, StoredLoopIsShownAndKept) {
   pd_keys.push_back(loop_entry(1, "SALESLOG", 3));
   start_loops();
-  then([&] {
-    EXPECT_EQ(text_at(10, 42, 8), "SALESLOG") << tm.dump();
-    EXPECT_EQ(text_at(11, 42, 3), "  3");
-  }, "{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(10, 42, 8), "SALESLOG") << tm.dump();
+        EXPECT_EQ(text_at(11, 42, 3), "  3");
+      },
+      "{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   EXPECT_EQ(loop_entries(), std::vector<std::string>{loop_entry(1, "SALESLOG", 3)});
 }
@@ -96,11 +106,13 @@ TEST_F(ReportLoops, StoredLoopIsShownAndKept) {
 TEST_F(ReportLoops, DatabaseRefusals) {
   start_loops();
   then("NOSUCH{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown("Database not defined")) << tm.dump();
-    EXPECT_EQ(tm.video.cursor_row, 10);
-    message_rows.clear();
-  }, "CUSTEXT{Enter}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown("Database not defined")) << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 10);
+        message_rows.clear();
+      },
+      "CUSTEXT{Enter}");
   then([&] { EXPECT_TRUE(message_shown("Extension files cannot be used")) << tm.dump(); }, "{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   EXPECT_TRUE(loop_entries().empty());
@@ -109,14 +121,18 @@ TEST_F(ReportLoops, DatabaseRefusals) {
 TEST_F(ReportLoops, KeyPathRange) {
   start_loops();
   then("CUSTOMER{Enter}15{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown("Range is 0 to 14")) << tm.dump();
-    message_rows.clear();
-  }, "-1{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown("Range is 0 to 14")) << tm.dump();
-    EXPECT_EQ(tm.video.cursor_row, 11);
-  }, "14{Enter}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown("Range is 0 to 14")) << tm.dump();
+        message_rows.clear();
+      },
+      "-1{Enter}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown("Range is 0 to 14")) << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 11);
+      },
+      "14{Enter}");
   then([&] { EXPECT_NE(tm.row(13).find("STATEMENTS BEFORE LOOP STARTS"), std::string::npos) << tm.dump(); },
        "{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
@@ -125,10 +141,12 @@ TEST_F(ReportLoops, KeyPathRange) {
 TEST_F(ReportLoops, EscapeOnLoopTwoGoesBackToLoopOne) {
   start_loops();
   then(std::string(kToBlock1) + "{Enter}{Enter}{Esc}");
-  then([&] {
-    EXPECT_EQ(text_at(9, 42, 3), "  1") << tm.dump();
-    EXPECT_EQ(text_at(10, 42, 8), "CUSTOMER");  // loaded again
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(9, 42, 3), "  1") << tm.dump();
+        EXPECT_EQ(text_at(10, 42, 8), "CUSTOMER");  // loaded again
+      },
+      "{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
 }
 
@@ -171,22 +189,33 @@ TEST_F(ReportLoops, LayoutWithoutLoopsWhileBackingOut) {
 TEST_F(ReportLoops, BlockScreenAndTheWaysBetweenTheBlocks) {
   start_loops();
   then(kToBlock1);
-  then([&] {
-    EXPECT_NE(tm.row(13).find("STATEMENTS BEFORE LOOP STARTS"), std::string::npos) << tm.dump();
-    EXPECT_TRUE(reverse(13, 1));
-    EXPECT_NE(tm.row(24).find("Move cursor by using \x18 \x19 Home End Pgup Pgdn. Use \x1a to enter statement."),
-              std::string::npos);
-    EXPECT_NE(tm.row(25).find("ESC to quit   INSert a line   DELete a line   \x1b\xd9 to update"), std::string::npos);
-    EXPECT_EQ(tm.video.cursor_row, 14);
-    EXPECT_EQ(tm.video.cursor_col, 1);
-  }, "{Enter}");
-  then([&] { EXPECT_NE(tm.row(13).find("STATEMENTS BEFORE A LOOP RECORD IS PRINTED"), std::string::npos) << tm.dump(); },
+  then(
+      [&] {
+        EXPECT_NE(tm.row(13).find("STATEMENTS BEFORE LOOP STARTS"), std::string::npos) << tm.dump();
+        EXPECT_TRUE(reverse(13, 1));
+        EXPECT_NE(tm.row(24).find(
+                      "Move cursor by using \x18 \x19 Home End Pgup Pgdn. Use \x1a to enter statement."),
+                  std::string::npos);
+        EXPECT_NE(tm.row(25).find("ESC to quit   INSert a line   DELete a line   \x1b\xd9 to update"),
+                  std::string::npos);
+        EXPECT_EQ(tm.video.cursor_row, 14);
+        EXPECT_EQ(tm.video.cursor_col, 1);
+      },
+      "{Enter}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(13).find("STATEMENTS BEFORE A LOOP RECORD IS PRINTED"), std::string::npos)
+            << tm.dump();
+      },
+      "{Esc}");
+  then([&] { EXPECT_NE(tm.row(13).find("STATEMENTS BEFORE LOOP STARTS"), std::string::npos) << tm.dump(); },
        "{Esc}");
-  then([&] { EXPECT_NE(tm.row(13).find("STATEMENTS BEFORE LOOP STARTS"), std::string::npos) << tm.dump(); }, "{Esc}");
-  then([&] {
-    EXPECT_EQ(tm.video.cursor_row, 10) << tm.dump();  // the database again
-    EXPECT_EQ(tm.video.cursor_col, 42);
-  }, "{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.video.cursor_row, 10) << tm.dump();  // the database again
+        EXPECT_EQ(tm.video.cursor_col, 42);
+      },
+      "{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   EXPECT_TRUE(loop_entries().empty());
 }
@@ -195,12 +224,15 @@ TEST_F(ReportLoops, BlockScreenAndTheWaysBetweenTheBlocks) {
 TEST_F(ReportLoops, StatementsAreValidatedAsTheyAreEntered) {
   start_loops();
   then(std::string(kToBlock1) + "{Right}REPLACE ~MONTHS~ WITH 0{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown("Field MONTHS is defined as an array")) << tm.dump();
-    EXPECT_EQ(tm.video.cursor_row, 14);  // still in the line
-    EXPECT_GT(tm.video.cursor_col, 1);
-  }, "REPLACE ~MONTHS~(3) WITH 0{Enter}");
-  then([&] { EXPECT_EQ(tm.video.cursor_row, 15) << tm.dump(); }, "{Right}REPLACE ~AMOUNT~ WITH 0{Enter}{Enter}{Esc}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown("Field MONTHS is defined as an array")) << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 14);  // still in the line
+        EXPECT_GT(tm.video.cursor_col, 1);
+      },
+      "REPLACE ~MONTHS~(3) WITH 0{Enter}");
+  then([&] { EXPECT_EQ(tm.video.cursor_row, 15) << tm.dump(); },
+       "{Right}REPLACE ~AMOUNT~ WITH 0{Enter}{Enter}{Esc}");
   then("{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   EXPECT_EQ(block_lines(1, 1), (std::vector<std::string>{line_entry(1, 1, 1, "REPLACE ~MONTHS~(3) WITH 0"),
@@ -214,10 +246,12 @@ TEST_F(ReportLoops, LinesEndingInSemicolonAreValidatedWithTheNext) {
   start_loops();
   then(std::string(kToBlock1) + "{Right}IF ~MONTHS~ > 1;{Enter}");
   then([&] { EXPECT_EQ(tm.video.cursor_row, 15) << tm.dump(); }, "{Right}ENDIF{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown("Field MONTHS is defined as an array")) << tm.dump();
-    EXPECT_EQ(tm.video.cursor_row, 15);
-  }, "{Esc}{Enter}{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown("Field MONTHS is defined as an array")) << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 15);
+      },
+      "{Esc}{Enter}{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   EXPECT_EQ(block_lines(1, 1), std::vector<std::string>{line_entry(1, 1, 1, "IF ~MONTHS~ > 1;")});
 }
@@ -226,31 +260,39 @@ TEST_F(ReportLoops, ALineOfBlanksIsDeleted) {
   store_lines(1, 1, {"? 1", "? 2", "? 3"});
   start_loops();
   then(std::string(kToBlock1) + "{Right}   {Enter}");
-  then([&] {
-    EXPECT_EQ(window_row(1), "? 2") << tm.dump();
-    EXPECT_EQ(window_row(2), "? 3");
-    EXPECT_EQ(window_row(3), "");
-  }, "{Enter}{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(1), "? 2") << tm.dump();
+        EXPECT_EQ(window_row(2), "? 3");
+        EXPECT_EQ(window_row(3), "");
+      },
+      "{Enter}{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
-  EXPECT_EQ(block_lines(1, 1), (std::vector<std::string>{line_entry(1, 1, 1, "? 2"), line_entry(1, 1, 2, "? 3")}));
+  EXPECT_EQ(block_lines(1, 1),
+            (std::vector<std::string>{line_entry(1, 1, 1, "? 2"), line_entry(1, 1, 2, "? 3")}));
 }
 
 TEST_F(ReportLoops, InsertAndDeleteKeys) {
   store_lines(1, 1, {"? 1", "? 2"});
   start_loops();
   then(std::string(kToBlock1) + "{Down}{Ins}");
-  then([&] {
-    EXPECT_EQ(window_row(1), "? 1") << tm.dump();
-    EXPECT_EQ(window_row(2), "");
-    EXPECT_EQ(window_row(3), "? 2");
-  }, "{Up}{Del}");
-  then([&] {
-    EXPECT_EQ(window_row(1), "") << tm.dump();
-    EXPECT_EQ(window_row(2), "? 2");
-  }, "{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(1), "? 1") << tm.dump();
+        EXPECT_EQ(window_row(2), "");
+        EXPECT_EQ(window_row(3), "? 2");
+      },
+      "{Up}{Del}");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(1), "") << tm.dump();
+        EXPECT_EQ(window_row(2), "? 2");
+      },
+      "{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   // Esc left the block without saving.
-  EXPECT_EQ(block_lines(1, 1), (std::vector<std::string>{line_entry(1, 1, 1, "? 1"), line_entry(1, 1, 2, "? 2")}));
+  EXPECT_EQ(block_lines(1, 1),
+            (std::vector<std::string>{line_entry(1, 1, 1, "? 1"), line_entry(1, 1, 2, "? 2")}));
 }
 
 // The control characters the key table gives Insert and Delete (items 43 and
@@ -259,15 +301,19 @@ TEST_F(ReportLoops, TheControlKeysOfInsertAndDeleteAct) {
   store_lines(1, 1, {"? 1", "? 2"});
   start_loops();
   then(std::string(kToBlock1) + "{Down}{Ctrl+V}");
-  then([&] {
-    EXPECT_EQ(window_row(1), "? 1") << tm.dump();
-    EXPECT_EQ(window_row(2), "");
-    EXPECT_EQ(window_row(3), "? 2");
-  }, "{Up}{Ctrl+G}R");
-  then([&] {
-    EXPECT_EQ(window_row(1), "") << tm.dump();
-    EXPECT_EQ(window_row(2), "? 2");
-  }, "{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(1), "? 1") << tm.dump();
+        EXPECT_EQ(window_row(2), "");
+        EXPECT_EQ(window_row(3), "? 2");
+      },
+      "{Up}{Ctrl+G}R");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(1), "") << tm.dump();
+        EXPECT_EQ(window_row(2), "? 2");
+      },
+      "{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
 }
 
@@ -279,11 +325,13 @@ TEST_F(ReportLoops, InsertOnAFullBlockBeeps) {
   then(kToBlock1);
   int beeps = 0;
   then([&] { beeps = tm.sound.beeps; }, "{Ins}");
-  then([&] {
-    EXPECT_EQ(tm.sound.beeps, beeps + 1) << tm.dump();
-    EXPECT_EQ(window_row(1), "L1");
-    EXPECT_EQ(window_row(2), "L2");
-  }, "{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.sound.beeps, beeps + 1) << tm.dump();
+        EXPECT_EQ(window_row(1), "L1");
+        EXPECT_EQ(window_row(2), "L2");
+      },
+      "{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
 }
 
@@ -294,15 +342,19 @@ TEST_F(ReportLoops, HomeAndEnd) {
   start_loops();
   then(std::string(kToBlock1) + "{PgDn}{PgDn}");
   then([&] { EXPECT_EQ(window_row(1), "L11") << tm.dump(); }, "{Home}");
-  then([&] {
-    EXPECT_EQ(window_row(1), "L1") << tm.dump();
-    EXPECT_EQ(tm.video.cursor_row, 14);
-  }, "{End}");
-  then([&] {
-    EXPECT_EQ(window_row(8), "") << tm.dump();  // line 51, the first empty one, at the bottom
-    EXPECT_EQ(window_row(7), "L50");
-    EXPECT_EQ(tm.video.cursor_row, 21);
-  }, "{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(1), "L1") << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 14);
+      },
+      "{End}");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(8), "") << tm.dump();  // line 51, the first empty one, at the bottom
+        EXPECT_EQ(window_row(7), "L50");
+        EXPECT_EQ(tm.video.cursor_row, 21);
+      },
+      "{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
 }
 
@@ -315,10 +367,12 @@ TEST_F(ReportLoops, LastPageShowsLines93To100) {
   std::string keys = kToBlock1;
   for (int i = 0; i < 25; ++i) keys += "{PgDn}";
   then(keys);
-  then([&] {
-    EXPECT_EQ(window_row(1), "L93") << tm.dump();
-    EXPECT_EQ(window_row(8), "L100");
-  }, "{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(1), "L93") << tm.dump();
+        EXPECT_EQ(window_row(8), "L100");
+      },
+      "{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
 }
 
@@ -327,15 +381,19 @@ TEST_F(ReportLoops, CopyingABlockMarkedUpwards) {
   store_lines(1, 1, {"? 1", "? 2", "? 3", "? 4"});
   start_loops();
   then(std::string(kToBlock1) + "{Down}{Down}{Tab}{Up}{Up}");
-  then([&] {
-    EXPECT_TRUE(reverse(14, 2)) << tm.dump();
-    EXPECT_TRUE(reverse(16, 2));
-    EXPECT_FALSE(reverse(17, 2));
-  }, "{Tab}");
-  then([&] {
-    EXPECT_NE(tm.row(24).find("Name of file to copy block to :"), std::string::npos) << tm.dump();
-    EXPECT_EQ(text_at(24, 37, 5), "BLOCK");
-  }, "BLK{Enter}");
+  then(
+      [&] {
+        EXPECT_TRUE(reverse(14, 2)) << tm.dump();
+        EXPECT_TRUE(reverse(16, 2));
+        EXPECT_FALSE(reverse(17, 2));
+      },
+      "{Tab}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Name of file to copy block to :"), std::string::npos) << tm.dump();
+        EXPECT_EQ(text_at(24, 37, 5), "BLOCK");
+      },
+      "BLK{Enter}");
   then([&] { EXPECT_FALSE(reverse(14, 2)) << tm.dump(); }, "{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   EXPECT_EQ(testing_support::contents("BLK.$$$"), "? 1\r\n? 2\r\n? 3\r\n");
@@ -345,13 +403,20 @@ TEST_F(ReportLoops, BlockFileNamesAreChecked) {
   store_lines(1, 1, {"? 1"});
   start_loops();
   then(std::string(kToBlock1) + "{Tab}{Tab}BMF{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown("BMF is the name of the batch progress file and cannot be used")) << tm.dump();
-    EXPECT_NE(tm.row(24).find("Name of file to copy block to :"), std::string::npos);
-  }, "A.B{Enter}");
-  then([&] {
-    EXPECT_TRUE(message_shown("Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed")) << tm.dump();
-  }, "{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown("BMF is the name of the batch progress file and cannot be used"))
+            << tm.dump();
+        EXPECT_NE(tm.row(24).find("Name of file to copy block to :"), std::string::npos);
+      },
+      "A.B{Enter}");
+  then(
+      [&] {
+        EXPECT_TRUE(
+            message_shown("Enter at least 1 character up to a maximum of 8, A to Z and 0 to 9 allowed"))
+            << tm.dump();
+      },
+      "{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   EXPECT_FALSE(platform::file_exists("BMF.$$$"));
   EXPECT_FALSE(platform::file_exists("A.B.$$$"));
@@ -372,19 +437,24 @@ TEST_F(ReportLoops, ReadingABlockFile) {
   store_lines(1, 1, {"? 1", "? 2"});
   start_loops();
   then(std::string(kToBlock1) + "{Down}{ShiftTab}");
-  then([&] { EXPECT_NE(tm.row(24).find("Name of file to block copy from :"), std::string::npos) << tm.dump(); },
-       "RD{Enter}");
-  then([&] {
-    EXPECT_EQ(window_row(1), "? 1") << tm.dump();
-    EXPECT_EQ(window_row(2), "X");
-    EXPECT_EQ(window_row(3), "YZ");
-    EXPECT_EQ(window_row(5), "? 2");
-  }, "{Enter}{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_NE(tm.row(24).find("Name of file to block copy from :"), std::string::npos) << tm.dump();
+      },
+      "RD{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(window_row(1), "? 1") << tm.dump();
+        EXPECT_EQ(window_row(2), "X");
+        EXPECT_EQ(window_row(3), "YZ");
+        EXPECT_EQ(window_row(5), "? 2");
+      },
+      "{Enter}{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
-  EXPECT_EQ(block_lines(1, 1), (std::vector<std::string>{line_entry(1, 1, 1, "? 1"), line_entry(1, 1, 2, "X"),
-                                                         line_entry(1, 1, 3, "YZ"),
-                                                         line_entry(1, 1, 4, std::string(90, 'W')),
-                                                         line_entry(1, 1, 5, "? 2")}));
+  EXPECT_EQ(block_lines(1, 1),
+            (std::vector<std::string>{line_entry(1, 1, 1, "? 1"), line_entry(1, 1, 2, "X"),
+                                      line_entry(1, 1, 3, "YZ"), line_entry(1, 1, 4, std::string(90, 'W')),
+                                      line_entry(1, 1, 5, "? 2")}));
 }
 
 TEST_F(ReportLoops, ReadingAMissingBlockFile) {
@@ -399,15 +469,19 @@ TEST_F(ReportLoops, ReadingAMissingBlockFile) {
 TEST_F(ReportLoops, FieldListWhileEditingALine) {
   start_loops();
   then(std::string(kToBlock1) + "{Right}? {F2}");
-  then([&] {
-    EXPECT_EQ(tm.video.at(2, 25).ch, 0xC9) << tm.dump();  // the double-framed list
-    EXPECT_NE(tm.row(3).find("AMOUNT"), std::string::npos);
-  }, "{Enter}");
-  then([&] {
-    EXPECT_EQ(tm.video.cursor_row, 14) << tm.dump();
-    EXPECT_EQ(text_at(14, 2, 2), "? ");
-    EXPECT_NE(tm.row(25).find("Enter your DBASE/QUORVA DB statement"), std::string::npos);
-  }, "{End}1{Enter}{Enter}{Esc}{Esc}{Esc}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.video.at(2, 25).ch, 0xC9) << tm.dump();  // the double-framed list
+        EXPECT_NE(tm.row(3).find("AMOUNT"), std::string::npos);
+      },
+      "{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(tm.video.cursor_row, 14) << tm.dump();
+        EXPECT_EQ(text_at(14, 2, 2), "? ");
+        EXPECT_NE(tm.row(25).find("Enter your DBASE/QUORVA DB statement"), std::string::npos);
+      },
+      "{End}1{Enter}{Enter}{Esc}{Esc}{Esc}");
   EXPECT_EQ(run(progdef::report_loops).leave, Leave::Previous);
   EXPECT_EQ(block_lines(1, 1), std::vector<std::string>{line_entry(1, 1, 1, "? 1")});
 }

@@ -43,14 +43,16 @@ TEST_F(SubTotals, ShowsTheSequenceWithItsTenPositionsAndHelpLines) {
 
 TEST_F(SubTotals, ReportOnANewPositionIsTheReportTotal) {
   start();
-  const Outcome o = run(progdef::sub_totals, std::string("{Right}REPORT{Enter}{Enter}{Enter}") + kLeaveOthers);
+  const Outcome o =
+      run(progdef::sub_totals, std::string("{Right}REPORT{Enter}{Enter}{Enter}") + kLeaveOthers);
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   EXPECT_EQ(entries("K"), std::vector<std::string>{sub_total_entry(1, 1, "REPORT", "Total for Report")});
 }
 
 TEST_F(SubTotals, ReportOnAnArrayPositionTakesElementZero) {
   start("ORDERS", {sub_total_entry(1, 1, "MONTHS", "By month", 3)});
-  const Outcome o = run(progdef::sub_totals, std::string("{Right}REPORT{Enter}{Enter}{Enter}") + kLeaveOthers);
+  const Outcome o =
+      run(progdef::sub_totals, std::string("{Right}REPORT{Enter}{Enter}{Enter}") + kLeaveOthers);
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   EXPECT_EQ(entries("K"), std::vector<std::string>{sub_total_entry(1, 1, "REPORT", "Total for Report", 0)});
 }
@@ -58,29 +60,33 @@ TEST_F(SubTotals, ReportOnAnArrayPositionTakesElementZero) {
 TEST_F(SubTotals, ChangingTheFieldReplacesTheDescriptionAndKeepingItKeepsTheTypedOne) {
   start("ORDERS", {sub_total_entry(1, 1, "AMOUNT", "My amount"), sub_total_entry(1, 2, "CODE", "My code")});
   const Outcome o =
-      run(progdef::sub_totals, std::string("{Right}{Enter}{Enter}{Right}ACTIVE{Enter}{Enter}{Enter}") + kLeaveOthers);
+      run(progdef::sub_totals,
+          std::string("{Right}{Enter}{Enter}{Right}ACTIVE{Enter}{Enter}{Enter}") + kLeaveOthers);
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
-  EXPECT_EQ(entries("K"), (std::vector<std::string>{sub_total_entry(1, 1, "AMOUNT", "My amount"),
-                                                    sub_total_entry(1, 2, "ACTIVE", "Total for Active customer")}));
+  EXPECT_EQ(entries("K"),
+            (std::vector<std::string>{sub_total_entry(1, 1, "AMOUNT", "My amount"),
+                                      sub_total_entry(1, 2, "ACTIVE", "Total for Active customer")}));
 }
 
 TEST_F(SubTotals, TwoElementsOfOneArrayAreAllowedButNotTheSameElementTwice) {
   start();
-  const Outcome o = run(progdef::sub_totals, {"{Right}MONTHS{Enter}1{Enter}{Enter}{Right}MONTHS{Enter}1{Enter}",
-                                                 std::string("2{Enter}{Enter}{Enter}") + kLeaveOthers});
+  const Outcome o =
+      run(progdef::sub_totals, {"{Right}MONTHS{Enter}1{Enter}{Enter}{Right}MONTHS{Enter}1{Enter}",
+                                std::string("2{Enter}{Enter}{Enter}") + kLeaveOthers});
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   EXPECT_TRUE(row24_shown("The field is defined as an array. Enter a number 1 to 12"));
   EXPECT_TRUE(message_shown("The same field cannot be entered twice"));
-  EXPECT_EQ(entries("K"), (std::vector<std::string>{sub_total_entry(1, 1, "MONTHS", "Total for Monthly sales", 1),
-                                                    sub_total_entry(1, 2, "MONTHS", "Total for Monthly sales", 2)}));
+  EXPECT_EQ(entries("K"),
+            (std::vector<std::string>{sub_total_entry(1, 1, "MONTHS", "Total for Monthly sales", 1),
+                                      sub_total_entry(1, 2, "MONTHS", "Total for Monthly sales", 2)}));
   EXPECT_TRUE(shown_at(13, 9, "MONTHS (2)"));
 }
 
 TEST_F(SubTotals, TheSameFieldTwiceIsRefused) {
   start("ORDERS", {sub_total_entry(1, 1, "CODE", "By code"), sub_total_entry(1, 2, "REPORT", "All")});
   // CODE and REPORT are each refused on position 3, which Esc leaves empty.
-  const Outcome o =
-      run(progdef::sub_totals, {"{Down}{Down}{Right}CODE{Enter}", "REPORT{Enter}", std::string("{Esc}{Enter}") + kLeaveOthers});
+  const Outcome o = run(progdef::sub_totals, {"{Down}{Down}{Right}CODE{Enter}", "REPORT{Enter}",
+                                              std::string("{Esc}{Enter}") + kLeaveOthers});
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   EXPECT_TRUE(message_shown("The same field cannot be used twice"));
   EXPECT_EQ(entries("K"), (std::vector<std::string>{sub_total_entry(1, 1, "CODE", "By code"),
@@ -89,7 +95,8 @@ TEST_F(SubTotals, TheSameFieldTwiceIsRefused) {
 
 TEST_F(SubTotals, AFieldNotOnTheSystemIsRefused) {
   start();
-  const Outcome o = run(progdef::sub_totals, {"{Right}NOSUCH{Enter}", std::string("{Esc}{Enter}") + kLeaveOthers});
+  const Outcome o =
+      run(progdef::sub_totals, {"{Right}NOSUCH{Enter}", std::string("{Esc}{Enter}") + kLeaveOthers});
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   EXPECT_TRUE(message_shown("Field not on system definition"));
   EXPECT_TRUE(entries("K").empty());
@@ -98,8 +105,9 @@ TEST_F(SubTotals, AFieldNotOnTheSystemIsRefused) {
 TEST_F(SubTotals, InsertAndDeleteMoveThePositionsAndTheSaveClosesThemUp) {
   start("ORDERS", {sub_total_entry(1, 1, "F1", "D1"), sub_total_entry(1, 2, "F2", "D2"),
                    sub_total_entry(1, 3, "F3", "D3")});
-  const Outcome o = run(progdef::sub_totals,
-                        std::string("{Down}{Del}{Ins}{Right}REPORT{Enter}{Enter}{Down}{Down}{Ins}{Enter}") + kLeaveOthers);
+  const Outcome o =
+      run(progdef::sub_totals,
+          std::string("{Down}{Del}{Ins}{Right}REPORT{Enter}{Enter}{Down}{Down}{Ins}{Enter}") + kLeaveOthers);
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
   EXPECT_EQ(entries("K"), (std::vector<std::string>{sub_total_entry(1, 1, "F1", "D1"),
                                                     sub_total_entry(1, 2, "REPORT", "Total for Report"),
@@ -108,11 +116,13 @@ TEST_F(SubTotals, InsertAndDeleteMoveThePositionsAndTheSaveClosesThemUp) {
 
 TEST_F(SubTotals, InsertOnAFullListDoesNothing) {
   std::vector<std::string> ten;
-  for (int n = 1; n <= 10; ++n) ten.push_back(sub_total_entry(1, n, "F" + std::to_string(n), "D" + std::to_string(n)));
+  for (int n = 1; n <= 10; ++n)
+    ten.push_back(sub_total_entry(1, n, "F" + std::to_string(n), "D" + std::to_string(n)));
   start("ORDERS", ten);
   const Outcome o = run(progdef::sub_totals, std::string("{Ins}{Enter}") + kLeaveOthers);
   ASSERT_EQ(o.leave, Leave::Forward) << tm.dump();
-  for (int row = 12; row <= 21; ++row) EXPECT_EQ(keyboard.screens[1][row - 1], keyboard.screens[0][row - 1]) << row;
+  for (int row = 12; row <= 21; ++row)
+    EXPECT_EQ(keyboard.screens[1][row - 1], keyboard.screens[0][row - 1]) << row;
   EXPECT_EQ(entries("K"), ten);
 }
 
@@ -128,8 +138,9 @@ TEST_F(SubTotals, OnlyATotalSectionTagInCapitalsOrSmallLettersEnablesTheStep) {
   const struct {
     const char* line;
     bool enables;
-  } cases[] = {{"@TOTAL", true}, {"@total", true}, {"@TOTALS and more", true},
-               {"@Total", false}, {" @TOTAL", false}, {"TOTAL", false}, {"@TOTA", false}};
+  } cases[] = {{"@TOTAL", true},  {"@total", true},   {"@TOTALS and more", true},
+               {"@Total", false}, {" @TOTAL", false}, {"TOTAL", false},
+               {"@TOTA", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     write_report("SALESREP", {"@HEADER", "~ line", c.line, "  Total"});

@@ -45,8 +45,9 @@ Leave answer(const char* name) {
   answers.pop_front();
   return l;
 }
-const progdef::Screens kScreens{[](Stage&) { return answer("formats"); }, [](Stage&) { return answer("loops"); },
-                                [](Stage&) { return answer("sub_totals"); }, [](Stage&) { return answer("ranges"); }};
+const progdef::Screens kScreens{
+    [](Stage&) { return answer("formats"); }, [](Stage&) { return answer("loops"); },
+    [](Stage&) { return answer("sub_totals"); }, [](Stage&) { return answer("ranges"); }};
 
 class Voltra3Start : public ::testing::Test {
  protected:
@@ -127,8 +128,8 @@ TEST_F(Voltra3Start, StageValuesTravelInTheirOrder) {
 
 TEST_F(Voltra3Start, ShellStartTakesTheValuesFromTheProgramHeader) {
   ASSERT_TRUE(progdef::start_from_shell(p, "custlist", "")) << tm.row(24);
-  EXPECT_EQ(p.chain.stage_values, (std::vector<std::string>{"4", "CUSTLIST", "Customer list", "4", "Report", "DEMO",
-                                                            "Demo Sales and Stock", "0", "0"}));
+  EXPECT_EQ(p.chain.stage_values, (std::vector<std::string>{"4", "CUSTLIST", "Customer list", "4", "Report",
+                                                            "DEMO", "Demo Sales and Stock", "0", "0"}));
   EXPECT_EQ(open_files(), (std::vector<std::string>{"1 CUSTLIST.PD", "2 DEMO.SY"}));
 
   ASSERT_TRUE(progdef::start_from_shell(p, "INVPOST", "13"));
@@ -229,7 +230,8 @@ TEST_F(Voltra3Start, StageCodeSelectsTheFirstScreen) {
   struct Case {
     int code;
     const char* first;
-  } cases[] = {{4, "formats"}, {13, "loops"}, {14, "sub_totals"}, {0, "ranges"}, {6, "ranges"}, {99, "ranges"}};
+  } cases[] = {{4, "formats"}, {13, "loops"}, {14, "sub_totals"},
+               {0, "ranges"},  {6, "ranges"}, {99, "ranges"}};
   for (const Case& c : cases) {
     handed_over("CUSTLIST", c.code);
     Stage s(p);
@@ -251,7 +253,8 @@ TEST_F(Voltra3Start, ScreensFollowInOrderAndTheRangesHandOverToTheFirstStage) {
   answers = {Leave::Forward, Leave::Previous, Leave::Forward, Leave::Forward, Leave::Forward, Leave::Forward};
   p.editor.escaped = true;
   EXPECT_EQ(run(s), "VOLTRA1");
-  EXPECT_EQ(calls, (std::vector<std::string>{"formats", "loops", "formats", "loops", "sub_totals", "ranges"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"formats", "loops", "formats", "loops", "sub_totals", "ranges"}));
   const progdef::StageValues v = progdef::parse_stage_values(p.chain.stage_values);
   EXPECT_EQ(v.stage_code, 6);
   EXPECT_EQ(v.back_out, 0);

@@ -69,7 +69,8 @@ struct Rows {
     }
   }
   bool showed(const std::string& t) const {
-    return std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return s.find(t) != std::string::npos; });
+    return std::any_of(seen.begin(), seen.end(),
+                       [&](const std::string& s) { return s.find(t) != std::string::npos; });
   }
 };
 
@@ -153,11 +154,11 @@ class ReportFilesTest : public ::testing::Test {
 // A field record as the byte table lays it out.
 std::string field_bytes(const std::string& name, const std::string& desc, const std::string& type, int width,
                         int decimals, char array, int element, char rj, char fill, char suffix,
-                        const std::string& file, int layout, const std::string& index, int sequence, char total,
-                        int total_element) {
-  std::string b = bytes_of({1}) + text(name, 10) + text(desc, 25) + type + bytes_of({width, decimals}) + array +
-                  bytes_of({element}) + rj + fill + suffix + text(file, 10) + bytes_of({layout}) + text(index, 10) +
-                  int16(sequence) + total + int16(total_element) + nul(1);
+                        const std::string& file, int layout, const std::string& index, int sequence,
+                        char total, int total_element) {
+  std::string b = bytes_of({1}) + text(name, 10) + text(desc, 25) + type + bytes_of({width, decimals}) +
+                  array + bytes_of({element}) + rj + fill + suffix + text(file, 10) + bytes_of({layout}) +
+                  text(index, 10) + int16(sequence) + total + int16(total_element) + nul(1);
   return b;
 }
 
@@ -204,14 +205,15 @@ TEST_F(ReportFilesTest, ReportRecordAndPlacementTableBytes) {
   painter::close_report_definition(p);
 
   const std::string rd = file("REP.RD");
-  EXPECT_EQ(record(rd, 2), nul(1) + text("Customer list", 25) + text("DEMO", 10) + text("Demo Sales and Stock", 25) +
-                               int16(6) + int16(254) + int16(300) + int16(3) + nul(3));
+  EXPECT_EQ(record(rd, 2), nul(1) + text("Customer list", 25) + text("DEMO", 10) +
+                               text("Demo Sales and Stock", 25) + int16(6) + int16(254) + int16(300) +
+                               int16(3) + nul(3));
   // Entry k = 25(b-1)+m of column c is in record 4c+b-2 at offset 2m-1.
   struct Cell {
     int record, offset, value;
   };
-  const std::vector<Cell> cells = {{3, 1, 4},  {7, 1, 2},    {11, 1, 15},  // entry 1
-                                   {4, 1, 7},  {8, 1, 254},  {12, 1, 16},  // entry 26
+  const std::vector<Cell> cells = {{3, 1, 4},    {7, 1, 2},   {11, 1, 15},    // entry 1
+                                   {4, 1, 7},    {8, 1, 254}, {12, 1, 16},    // entry 26
                                    {6, 49, 100}, {10, 49, 1}, {14, 49, 17}};  // entry 100
   for (int n = 3; n <= 14; ++n) {
     std::string expected = nul(kRecord);
@@ -301,11 +303,14 @@ TEST_F(ReportFilesTest, FieldRecordBytes) {
   big.element = 999;  // the prompt allows it; the byte holds 255 at most
   const std::vector<Case> cases = {
       {"NU totalled", balance,
-       field_bytes("BALANCE", "Account balance", "NU", 10, 2, 'N', 0, 'N', ' ', '#', "CUSTOMER", 10, "", 4, 'Y', 3)},
+       field_bytes("BALANCE", "Account balance", "NU", 10, 2, 'N', 0, 'N', ' ', '#', "CUSTOMER", 10, "", 4,
+                   'Y', 3)},
       {"array by index name, right-justified", binloc,
-       field_bytes("BINLOC", "Bin location", "CA", 4, 0, 'Y', 0, 'Y', '*', '$', "PRODUCT", 4, "BINNO", 1000, 'N', 0)},
+       field_bytes("BINLOC", "Bin location", "CA", 4, 0, 'Y', 0, 'Y', '*', '$', "PRODUCT", 4, "BINNO", 1000,
+                   'N', 0)},
       {"element above 255", big,
-       field_bytes("BINLOC", "Bin location", "CA", 4, 0, 'Y', 255, 'Y', '*', '$', "PRODUCT", 4, "", 1000, 'N', 0)},
+       field_bytes("BINLOC", "Bin location", "CA", 4, 0, 'Y', 255, 'Y', '*', '$', "PRODUCT", 4, "", 1000, 'N',
+                   0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,8 +333,9 @@ TEST_F(ReportFilesTest, FieldRecordBytes) {
 }
 
 TEST_F(ReportFilesTest, AFieldRecordWithANulFillReadsAsABlank) {
-  write_rd("REP.RD", {-1, 15, 14, 999}, 15,
-           {{15, field_bytes("CODE", "Code", "AN", 3, 0, 'N', 0, 'N', '\0', '$', "TMPFLD", 3, "", 1, 'N', 0)}});
+  write_rd(
+      "REP.RD", {-1, 15, 14, 999}, 15,
+      {{15, field_bytes("CODE", "Code", "AN", 3, 0, 'N', 0, 'N', '\0', '$', "TMPFLD", 3, "", 1, 'N', 0)}});
   painter::open_report_definition(p, "REP");
   EXPECT_EQ(painter::read_field_record(p, 15).fill, ' ');
 }
@@ -348,7 +354,7 @@ TEST_F(ReportFilesTest, TheRecordFreedLastIsReusedFirst) {
   painter::close_report_definition(p);
   const std::string rd = file("REP.RD");
   EXPECT_EQ(rd.substr(0, 8), bytes_of({0x10, 0x00, 0x10, 0x00, 0x0E, 0x00, 0xE7, 0x03}));
-  EXPECT_EQ(record(rd, 16)[0], '\0');  // free
+  EXPECT_EQ(record(rd, 16)[0], '\0');                              // free
   EXPECT_EQ(record(rd, 16).substr(2, 2), bytes_of({0xFF, 0xFF}));  // end of the chain
   painter::open_report_definition(p, "REP");
   EXPECT_EQ(painter::allocate_field_record(p), 16);
@@ -367,9 +373,9 @@ TEST_F(ReportFilesTest, SortMovesUsedEntriesOnlyAndCarriesAllThreeColumns) {
   struct Want {
     int k, line, column, record;
   };
-  for (const Want& w : {Want{1, 2, 5, 19}, Want{2, 0, 0, 0}, Want{3, 2, 50, 18}, Want{4, 4, 1, 17},
-                        Want{5, 0, 0, 0}, Want{6, 0, 0, 0}, Want{7, 4, 10, 16}, Want{8, 0, 0, 0},
-                        Want{9, 6, 1, 15}, Want{10, 0, 0, 0}}) {
+  for (const Want& w :
+       {Want{1, 2, 5, 19}, Want{2, 0, 0, 0}, Want{3, 2, 50, 18}, Want{4, 4, 1, 17}, Want{5, 0, 0, 0},
+        Want{6, 0, 0, 0}, Want{7, 4, 10, 16}, Want{8, 0, 0, 0}, Want{9, 6, 1, 15}, Want{10, 0, 0, 0}}) {
     SCOPED_TRACE(w.k);
     EXPECT_EQ(r.placements[w.k].line, w.line);
     EXPECT_EQ(r.placements[w.k].column, w.column);
@@ -532,15 +538,16 @@ TEST_F(ReportFilesTest, TheLayoutReplacesTheOldOneWhole) {
 // --- Range checks --------------------------------------------------------
 
 TEST_F(ReportFilesTest, BadValuesInTheDefinitionFileEndInTheCorruptionStop) {
-  const std::string in_use = field_bytes("A", "", "AN", 1, 0, 'N', 0, 'N', ' ', '$', "TMPFLD", 1, "", 1, 'N', 0);
+  const std::string in_use =
+      field_bytes("A", "", "AN", 1, 0, 'N', 0, 'N', ' ', '$', "TMPFLD", 1, "", 1, 'N', 0);
   const std::string free_record = bytes_of({0, 0, 0xFF, 0xFF});
   // Record 2 of a report 80 wide with `count` fields; placement entry 1 as given.
   auto report_record = [](int width, int count) {
     return nul(61) + int16(1) + int16(width) + int16(1) + int16(count);
   };
   auto entry1 = [](int line, int column, int rec) {
-    return std::vector<std::pair<int, std::string>>{{3, nul(1) + int16(line)}, {7, nul(1) + int16(column)},
-                                                    {11, nul(1) + int16(rec)}};
+    return std::vector<std::pair<int, std::string>>{
+        {3, nul(1) + int16(line)}, {7, nul(1) + int16(column)}, {11, nul(1) + int16(rec)}};
   };
   struct Case {
     const char* what;
@@ -553,18 +560,51 @@ TEST_F(ReportFilesTest, BadValuesInTheDefinitionFileEndInTheCorruptionStop) {
     return a;
   };
   const std::vector<Case> cases = {
-      {"highest below 14", {-1, 5, 4, 999}, 15, with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 15))},
-      {"free head in the reserved records", {3, 15, 14, 999}, 15, with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 15))},
-      {"count above the records", {-1, 15, 40, 999}, 15, with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 15))},
+      {"highest below 14",
+       {-1, 5, 4, 999},
+       15,
+       with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 15))},
+      {"free head in the reserved records",
+       {3, 15, 14, 999},
+       15,
+       with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 15))},
+      {"count above the records",
+       {-1, 15, 40, 999},
+       15,
+       with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 15))},
       {"width 0", {-1, 15, 14, 999}, 15, with({{2, report_record(0, 1)}, {15, in_use}}, entry1(1, 1, 15))},
-      {"width 300", {-1, 15, 14, 999}, 15, with({{2, report_record(300, 1)}, {15, in_use}}, entry1(1, 1, 15))},
-      {"field count 101", {-1, 15, 14, 999}, 15, with({{2, report_record(80, 101)}, {15, in_use}}, entry1(1, 1, 15))},
-      {"field count not the entries used", {-1, 15, 14, 999}, 15, with({{2, report_record(80, 2)}, {15, in_use}}, entry1(1, 1, 15))},
-      {"line 101", {-1, 15, 14, 999}, 15, with({{2, report_record(80, 1)}, {15, in_use}}, entry1(101, 1, 15))},
-      {"column past the width", {-1, 15, 14, 999}, 15, with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 81, 15))},
-      {"record in the table records", {-1, 15, 14, 999}, 15, with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 7))},
-      {"a free record", {15, 15, 13, 999}, 15, with({{2, report_record(80, 1)}, {15, free_record}}, entry1(1, 1, 15))},
-      {"a record past the end of the file", {-1, 20, 19, 999}, 15, with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 20))},
+      {"width 300",
+       {-1, 15, 14, 999},
+       15,
+       with({{2, report_record(300, 1)}, {15, in_use}}, entry1(1, 1, 15))},
+      {"field count 101",
+       {-1, 15, 14, 999},
+       15,
+       with({{2, report_record(80, 101)}, {15, in_use}}, entry1(1, 1, 15))},
+      {"field count not the entries used",
+       {-1, 15, 14, 999},
+       15,
+       with({{2, report_record(80, 2)}, {15, in_use}}, entry1(1, 1, 15))},
+      {"line 101",
+       {-1, 15, 14, 999},
+       15,
+       with({{2, report_record(80, 1)}, {15, in_use}}, entry1(101, 1, 15))},
+      {"column past the width",
+       {-1, 15, 14, 999},
+       15,
+       with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 81, 15))},
+      {"record in the table records",
+       {-1, 15, 14, 999},
+       15,
+       with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 7))},
+      {"a free record",
+       {15, 15, 13, 999},
+       15,
+       with({{2, report_record(80, 1)}, {15, free_record}}, entry1(1, 1, 15))},
+      {"a record past the end of the file",
+       {-1, 20, 19, 999},
+       15,
+       with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 20))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -579,7 +619,8 @@ TEST_F(ReportFilesTest, BadValuesInTheDefinitionFileEndInTheCorruptionStop) {
   }
 
   // The same file with good values reads.
-  write_rd("GOOD.RD", {-1, 15, 14, 999}, 15, with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 15)));
+  write_rd("GOOD.RD", {-1, 15, 14, 999}, 15,
+           with({{2, report_record(80, 1)}, {15, in_use}}, entry1(1, 1, 15)));
   painter::open_report_definition(p, "GOOD");
   Report r;
   painter::read_report_definition(p, r);
@@ -597,10 +638,13 @@ TEST_F(ReportFilesTest, BadFieldRecordsEndInTheCorruptionStop) {
       {"free", 15, bytes_of({0, 0, 0xFF, 0xFF})},
       {"past the end of the file", 17, ""},
       {"width 0", 15, field_bytes("A", "", "AN", 0, 0, 'N', 0, 'N', ' ', '$', "F", 0, "", 1, 'N', 0)},
-      {"layout width 255", 15, field_bytes("A", "", "AN", 255, 0, 'N', 0, 'N', ' ', '$', "F", 255, "", 1, 'N', 0)},
+      {"layout width 255", 15,
+       field_bytes("A", "", "AN", 255, 0, 'N', 0, 'N', ' ', '$', "F", 255, "", 1, 'N', 0)},
       {"unknown type", 15, field_bytes("A", "", "XX", 3, 0, 'N', 0, 'N', ' ', '$', "F", 3, "", 1, 'N', 0)},
-      {"decimals wider than the field", 15, field_bytes("A", "", "NU", 4, 3, 'N', 0, 'N', ' ', '!', "F", 4, "", 1, 'N', 0)},
-      {"total element 41", 15, field_bytes("A", "", "NU", 4, 0, 'N', 0, 'N', ' ', '%', "F", 4, "", 1, 'Y', 41)},
+      {"decimals wider than the field", 15,
+       field_bytes("A", "", "NU", 4, 3, 'N', 0, 'N', ' ', '!', "F", 4, "", 1, 'N', 0)},
+      {"total element 41", 15,
+       field_bytes("A", "", "NU", 4, 0, 'N', 0, 'N', ' ', '%', "F", 4, "", 1, 'Y', 41)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -619,13 +663,17 @@ TEST_F(ReportFilesTest, BadFieldRecordsEndInTheCorruptionStop) {
 // field with its cross reference.
 const char* const kSystemDump =
     "ASales test system\n"
-    "CCUSTNO\\x00\\x00\\x00\\x00CUSTOMER\\x00\\x00Customer number\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+    "CCUSTNO\\x00\\x00\\x00\\x00CUSTOMER\\x00\\x00Customer "
+    "number\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
     "CA\\x06\\x00N\\x00N\\x00\\x00\\x06$\n"
-    "CCUSTNO\\x00\\x00\\x00\\x00INVOICE\\x00\\x00\\x00Invoice customer\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+    "CCUSTNO\\x00\\x00\\x00\\x00INVOICE\\x00\\x00\\x00Invoice "
+    "customer\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
     "CA\\x06\\x00N\\x00N\\x00\\x00\\x06$\n"
-    "CNAME\\x00\\x00\\x00\\x00\\x00\\x00CUSTOMER\\x00\\x00Customer name\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+    "CNAME\\x00\\x00\\x00\\x00\\x00\\x00CUSTOMER\\x00\\x00Customer "
+    "name\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
     "AN\\x1e\\x00Y.Y\\x03\\x00\\x1e$\n"
-    "CZONE\\x00\\x00\\x00\\x00\\x00\\x00AREA\\x00\\x00\\x00\\x00\\x00\\x00Sales zone\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+    "CZONE\\x00\\x00\\x00\\x00\\x00\\x00AREA\\x00\\x00\\x00\\x00\\x00\\x00Sales "
+    "zone\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
     "NU\\x06\\x02N\\x00N\\x00\\x00\\x06!\n"
     "DAREA\\x00\\x00\\x00\\x00\\x00\\x00ZONE\n"
     "DCUSTOMER\\x00\\x00CUSTNO\n"
@@ -655,7 +703,8 @@ TEST_F(ReportFilesTest, ASystemThatCannotBeOpenedIsAMessageWithItsStatus) {
     const char* row25;
   } cases[] = {
       {"NOSYS", 24, "ISAM ERROR - Error in opening file", "System definition not found"},
-      {"PLAIN", 5, "ISAM ERROR - File specified is not a Varnok index file", "System definition cannot be read"},
+      {"PLAIN", 5, "ISAM ERROR - File specified is not a Varnok index file",
+       "System definition cannot be read"},
       {"NOHEAD", 2, "ISAM ERROR - Corrupt header record", "System definition cannot be read"},
   };
   for (const auto& c : cases) {
@@ -681,8 +730,8 @@ TEST_F(ReportFilesTest, ASystemThatCannotBeOpenedIsAMessageWithItsStatus) {
 // into a file name.
 TEST_F(ReportFilesTest, OnlyValidNamesPassTheNameCheck) {
   for (const char* good : {"A", "DEMO", "DEMO1234", "9"}) EXPECT_TRUE(definitions::valid_name(good)) << good;
-  for (const char* bad : {"", "DEMO12345", "demo", "Demo", "DE MO", "DEMO.SY", "../../EVIL", "..\\EVIL", "A/B",
-                          "C:DEMO", "A$", "A-B"})
+  for (const char* bad : {"", "DEMO12345", "demo", "Demo", "DE MO", "DEMO.SY", "../../EVIL", "..\\EVIL",
+                          "A/B", "C:DEMO", "A$", "A-B"})
     EXPECT_FALSE(definitions::valid_name(bad)) << bad;
 
   EXPECT_EQ(definitions::checked_name(p, "DEMO", "PROGRAM DEFINITIONS"), "DEMO");
@@ -813,8 +862,8 @@ TEST_F(ReportFilesTest, AddsTheFieldEntryAndItsCrossReference) {
   f.elements = 12;
   f.layout_width = 4;
   f.suffix = '$';
-  const std::string c_entry = "C" + text("REGION", 10) + text("TMPFLD", 10) + text("Sales region", 25) + "CA" +
-                              bytes_of({4, 0}) + "N" + nul(1) + "Y" + int16(12) + bytes_of({4}) + "$";
+  const std::string c_entry = "C" + text("REGION", 10) + text("TMPFLD", 10) + text("Sales region", 25) +
+                              "CA" + bytes_of({4, 0}) + "N" + nul(1) + "Y" + int16(12) + bytes_of({4}) + "$";
   ASSERT_EQ(c_entry.size(), 57u);
   EXPECT_EQ(painter::system_field_key(f), c_entry);
   f.fill = "x";  // a fill without right justification is stored as NUL
@@ -833,7 +882,8 @@ TEST_F(ReportFilesTest, AddsTheFieldEntryAndItsCrossReference) {
   ASSERT_EQ(tools::write_dump(tm.engine, "DEF/SALES.SY", dump, err), 0) << err.str();
   const std::string lines = dump.str();
   EXPECT_NE(lines.find(tools::format_dump_line(c_entry, 1) + "\n"), std::string::npos) << lines;
-  EXPECT_NE(lines.find(tools::format_dump_line("D" + text("TMPFLD", 10) + "REGION", 1) + "\n"), std::string::npos)
+  EXPECT_NE(lines.find(tools::format_dump_line("D" + text("TMPFLD", 10) + "REGION", 1) + "\n"),
+            std::string::npos)
       << lines;
 
   ASSERT_TRUE(painter::open_system(p, "SALES", description));
@@ -863,11 +913,12 @@ TEST_F(ReportFilesTest, AFailedFieldAddShowsTheKeyedFileErrorBeforeTheCrossRefer
 }
 
 TEST_F(ReportFilesTest, BadFieldEntriesEndInTheCorruptionStop) {
-  make_keyed("BAD.SY", 110,
-             "ABad system\n"
-             "CWIDE\\x00\\x00\\x00\\x00\\x00\\x00F\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00W\\x00\\x00\\x00\\x00"
-             "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
-             "AN\\x00\\x00N\\x00N\\x00\\x00\\x00$\n");
+  make_keyed(
+      "BAD.SY", 110,
+      "ABad system\n"
+      "CWIDE\\x00\\x00\\x00\\x00\\x00\\x00F\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00W\\x00\\x00\\x00\\x00"
+      "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+      "AN\\x00\\x00N\\x00N\\x00\\x00\\x00$\n");
   std::string description;
   ASSERT_TRUE(painter::open_system(p, "BAD", description));
   SystemField f;
@@ -902,8 +953,12 @@ TEST_F(ReportFilesTest, ReservedWordsAreExactKeys) {
   ASSERT_EQ(tools::create_keyed_file(tm.engine, "RESERVED.", 10, 'U', err), 0) << err.str();
   ASSERT_EQ(tools::load_dump(tm.engine, "RESERVED.", "DATE\nTOTAL\nDELETED\n", err), 0) << err.str();
   ASSERT_TRUE(painter::open_reserved_words(p));
-  for (const auto& [name, reserved] : std::vector<std::pair<std::string, bool>>{
-           {"DATE", true}, {"DELETED", true}, {"TOTAL", true}, {"DAT", false}, {"DATES", false}, {"TOTALS", false}})
+  for (const auto& [name, reserved] : std::vector<std::pair<std::string, bool>>{{"DATE", true},
+                                                                                {"DELETED", true},
+                                                                                {"TOTAL", true},
+                                                                                {"DAT", false},
+                                                                                {"DATES", false},
+                                                                                {"TOTALS", false}})
     EXPECT_EQ(painter::is_reserved_word(p, name), reserved) << name;
 }
 

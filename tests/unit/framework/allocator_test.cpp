@@ -212,13 +212,17 @@ TEST_F(AllocatorTest, ReleaseRefusalsChangeNothing) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"record 1", {-1, 20, 6, 999}, {}, 1,
-       "Record 1 for deletion will cause header record corruption"},
-      {"record 0", {-1, 20, 6, 999}, {}, 0,
-       "Record 0 for deletion will cause header record corruption"},
-      {"free record", {-1, 20, 6, 999}, {{15, free_record(-1)}}, 15,
+      {"record 1", {-1, 20, 6, 999}, {}, 1, "Record 1 for deletion will cause header record corruption"},
+      {"record 0", {-1, 20, 6, 999}, {}, 0, "Record 0 for deletion will cause header record corruption"},
+      {"free record",
+       {-1, 20, 6, 999},
+       {{15, free_record(-1)}},
+       15,
        "Record 15 for deletion is NOT in USE on file FIELD DEFINITIONS"},
-      {"above the highest", {-1, 16, 3, 999}, {{18, in_use_record()}}, 18,
+      {"above the highest",
+       {-1, 16, 3, 999},
+       {{18, in_use_record()}},
+       18,
        "Record 18 for deletion is NOT in USE on file FIELD DEFINITIONS"},
       {"count would go below 0", {-1, 20, 0, 999}, {{15, in_use_record()}}, 15, corruption},
       {"old head 1", {1, 20, 6, 999}, {{15, in_use_record()}}, 15, corruption},

@@ -18,14 +18,14 @@ struct UsingCase {
 
 TEST(FormatUsing, PicturesTable) {
   const UsingCase cases[] = {
-      {0.78, "##.##", " 0.78"},       // a zero before the point when a position is free
-      {111.22, "##.##", "%111.22"},   // too wide: "%" and the whole number
-      {99.996, "##.##", "%100.00"},   // too wide only after rounding
+      {0.78, "##.##", " 0.78"},      // a zero before the point when a position is free
+      {111.22, "##.##", "%111.22"},  // too wide: "%" and the whole number
+      {99.996, "##.##", "%100.00"},  // too wide only after rounding
       {9.996, "##.##", "10.00"},
       {12.5, "###.##", " 12.50"},
-      {-12.5, "###.##", "-12.50"},    // the leading minus takes a digit position
-      {-123.5, "###.##", "%-123.50"}, // ... and overflows when none is free
-      {-12.5, "##.##-", "12.50-"},    // trailing sign position
+      {-12.5, "###.##", "-12.50"},     // the leading minus takes a digit position
+      {-123.5, "###.##", "%-123.50"},  // ... and overflows when none is free
+      {-12.5, "##.##-", "12.50-"},     // trailing sign position
       {12.5, "##.##-", "12.50 "},
       {-0.5, "#.#-", "0.5-"},
       {0, "##.##", " 0.00"},
@@ -33,9 +33,9 @@ TEST(FormatUsing, PicturesTable) {
       {1234, "###-", "%1234 "},
       {-42, "###-", " 42-"},
       {-7, "###", " -7"},
-      {-0.78, "#.##", "-.78"},        // no room for the zero next to the sign
-      {0.125, "#.##", "0.13"},        // an exact tie rounds away from zero
-      {2.675f, "#.##", "2.67"},       // 2.675 as a single lies below the tie
+      {-0.78, "#.##", "-.78"},   // no room for the zero next to the sign
+      {0.125, "#.##", "0.13"},   // an exact tie rounds away from zero
+      {2.675f, "#.##", "2.67"},  // 2.675 as a single lies below the tie
       {0.78, ".##", ".78"},
   };
   for (const auto& c : cases) {
@@ -50,9 +50,9 @@ struct ValCase {
 
 TEST(BasicVal, ReadsTheLeadingNumber) {
   const ValCase cases[] = {
-      {"12", 12},      {" 12.5", 12.5}, {"-12.5", -12.5}, {"12.", 12},   {".5", 0.5},
-      {"1 2", 12},     {"12-", 12},     {"", 0},          {"abc", 0},    {"-", 0},
-      {"1.5E2", 150},  {"1.5D2", 150},  {"2e-1", 0.2},    {"3.2.1", 3.2}, {"+7", 7},
+      {"12", 12},         {" 12.5", 12.5},     {"-12.5", -12.5}, {"12.", 12},    {".5", 0.5},
+      {"1 2", 12},        {"12-", 12},         {"", 0},          {"abc", 0},     {"-", 0},
+      {"1.5E2", 150},     {"1.5D2", 150},      {"2e-1", 0.2},    {"3.2.1", 3.2}, {"+7", 7},
       {"730547", 730547}, {" 999999", 999999},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(basic_val(c.text), c.value) << '"' << c.text << '"';
@@ -75,12 +75,9 @@ struct MbfCase {
 
 TEST(Mbf, ConvertsBothWays) {
   const MbfCase cases[] = {
-      {13.3f, {0xCD, 0xCC, 0x54, 0x84}},
-      {1.0f, {0x00, 0x00, 0x00, 0x81}},
-      {-13.3f, {0xCD, 0xCC, 0xD4, 0x84}},
-      {0.5f, {0x00, 0x00, 0x00, 0x80}},
-      {10.0f, {0x00, 0x00, 0x20, 0x84}},
-      {0.0f, {0x00, 0x00, 0x00, 0x00}},
+      {13.3f, {0xCD, 0xCC, 0x54, 0x84}},  {1.0f, {0x00, 0x00, 0x00, 0x81}},
+      {-13.3f, {0xCD, 0xCC, 0xD4, 0x84}}, {0.5f, {0x00, 0x00, 0x00, 0x80}},
+      {10.0f, {0x00, 0x00, 0x20, 0x84}},  {0.0f, {0x00, 0x00, 0x00, 0x00}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_mbf(c.value), c.bytes) << c.value;
@@ -88,9 +85,7 @@ TEST(Mbf, ConvertsBothWays) {
   }
 }
 
-TEST(Mbf, ExponentZeroIsZeroWhateverTheMantissa) {
-  EXPECT_EQ(from_mbf({0x12, 0x34, 0xD6, 0x00}), 0.0f);
-}
+TEST(Mbf, ExponentZeroIsZeroWhateverTheMantissa) { EXPECT_EQ(from_mbf({0x12, 0x34, 0xD6, 0x00}), 0.0f); }
 
 TEST(Mbf, OutOfRangeValuesSaturateOrVanish) {
   // The largest IEEE exponents have no MBF form; subnormals have none either.

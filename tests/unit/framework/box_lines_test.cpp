@@ -13,15 +13,15 @@ using framework::DrawnPart;
 using framework::merge_box_char;
 
 // Code page 437 box characters used below.
-constexpr std::uint8_t kH = 0xC4;        // ─
-constexpr std::uint8_t kV = 0xB3;        // │
-constexpr std::uint8_t kHH = 0xCD;       // ═
-constexpr std::uint8_t kVV = 0xBA;       // ║
-constexpr std::uint8_t kCross = 0xC5;    // ┼
-constexpr std::uint8_t kTeeRight = 0xC3; // ├
-constexpr std::uint8_t kTeeLeft = 0xB4;  // ┤
-constexpr std::uint8_t kTeeDown = 0xC2;  // ┬
-constexpr std::uint8_t kTeeUp = 0xC1;    // ┴
+constexpr std::uint8_t kH = 0xC4;         // ─
+constexpr std::uint8_t kV = 0xB3;         // │
+constexpr std::uint8_t kHH = 0xCD;        // ═
+constexpr std::uint8_t kVV = 0xBA;        // ║
+constexpr std::uint8_t kCross = 0xC5;     // ┼
+constexpr std::uint8_t kTeeRight = 0xC3;  // ├
+constexpr std::uint8_t kTeeLeft = 0xB4;   // ┤
+constexpr std::uint8_t kTeeDown = 0xC2;   // ┬
+constexpr std::uint8_t kTeeUp = 0xC1;     // ┴
 
 struct MergeCase {
   std::uint8_t existing, drawn;

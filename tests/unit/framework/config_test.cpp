@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "framework/run_error.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -22,9 +22,21 @@ std::string joined(const std::vector<std::string>& lines, const std::string& end
   return text;
 }
 
-const std::vector<std::string> kRecords = {
-    "B:\\DEV\\", "PAYROLL", "24/12/1988", "1.5", "  Acme, Inc. ", "LASER", "13.5",
-    "66", "60", "\"\x1b" "E\",80", "\"\x0f\" , 132", "14", "1", "F"};
+const std::vector<std::string> kRecords = {"B:\\DEV\\",
+                                           "PAYROLL",
+                                           "24/12/1988",
+                                           "1.5",
+                                           "  Acme, Inc. ",
+                                           "LASER",
+                                           "13.5",
+                                           "66",
+                                           "60",
+                                           "\"\x1b"
+                                           "E\",80",
+                                           "\"\x0f\" , 132",
+                                           "14",
+                                           "1",
+                                           "F"};
 
 using testing_support::runtime_error_number;
 
@@ -39,7 +51,9 @@ TEST(Config, ReadsTheFourteenRecords) {
   EXPECT_DOUBLE_EQ(c.print_width_inches, 13.5);
   EXPECT_EQ(c.form_length, 66);
   EXPECT_EQ(c.print_lines, 60);
-  EXPECT_EQ(c.normal_setup, "\x1b" "E");
+  EXPECT_EQ(c.normal_setup,
+            "\x1b"
+            "E");
   EXPECT_EQ(c.normal_width, 80);
   EXPECT_EQ(c.condensed_setup, "\x0f");
   EXPECT_EQ(c.condensed_width, 132);

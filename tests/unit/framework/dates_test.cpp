@@ -63,7 +63,7 @@ struct CheckCase {
   const char* typed;
   const char* order;
   bool ok;
-  const char* text;     // display form when ok, message when not
+  const char* text;  // display form when ok, message when not
   bool limited;
 };
 
@@ -83,7 +83,7 @@ TEST(CheckDate, TypedDates) {
       {"12311999", "A", true, "12/31/1999", false},
       {"31121999", "A", false, "31121999 : Invalid date", false},
       {"000000", "E", false, "00001900 : Invalid date", false},  // the century makes it non-zero
-      {"00000000", "E", true, "", false},  // value 0: no date
+      {"00000000", "E", true, "", false},                        // value 0: no date
       {"", "E", true, "", false},
       {"00011999", "E", false, "00011999 : Invalid date", false},
   };

@@ -65,7 +65,10 @@ class ErrorWindowTest : public ::testing::Test {
 TEST_F(ErrorWindowTest, NamesTheErrorLocationAndProgram) {
   tm.keyboard.type("{Wait 1}q");
   show(framework::kFileNotFound);
-  struct Line { int row, col; const char* text; } lines[] = {
+  struct Line {
+    int row, col;
+    const char* text;
+  } lines[] = {
       {7, 3, " A Run-Time Error Has Occurred in QUORVA "},
       {9, 3, " The error is in line 1250 of program VESKAR"},
       {10, 3, " Error Description:"},
@@ -82,8 +85,10 @@ TEST_F(ErrorWindowTest, NamesTheErrorLocationAndProgram) {
 TEST_F(ErrorWindowTest, FrameAndColours) {
   tm.keyboard.type("{Wait 1}q");
   show(framework::kFileNotFound);
-  struct Frame { int row, col, ch; } frame[] = {
-      {6, 2, 0xC9}, {6, 79, 0xBB}, {20, 2, 0xC8}, {20, 79, 0xBC},
+  struct Frame {
+    int row, col, ch;
+  } frame[] = {
+      {6, 2, 0xC9},  {6, 79, 0xBB},  {20, 2, 0xC8}, {20, 79, 0xBC},
       {6, 40, 0xCD}, {20, 40, 0xCD}, {13, 2, 0xBA}, {13, 79, 0xBA},
   };
   for (const Frame& f : frame) {
@@ -147,12 +152,10 @@ TEST_F(ErrorWindowTest, UnknownNumbersAreUnprintable) {
 
 TEST(ErrorDescription, TableTexts) {
   const std::pair<int, const char*> cases[] = {
-      {2, "Syntax error"},          {7, "Out of memory"},
-      {14, "Out of string space"},  {50, "FIELD overflow"},
-      {56, "FIELD statement sctive"}, {62, "Input past end of file"},
-      {76, "Path not found"},       {1, "Unprintable error"},
-      {8, "Unprintable error"},     {60, "Unprintable error"},
-      {77, "Unprintable error"},    {-1, "Unprintable error"},
+      {2, "Syntax error"},       {7, "Out of memory"},           {14, "Out of string space"},
+      {50, "FIELD overflow"},    {56, "FIELD statement sctive"}, {62, "Input past end of file"},
+      {76, "Path not found"},    {1, "Unprintable error"},       {8, "Unprintable error"},
+      {60, "Unprintable error"}, {77, "Unprintable error"},      {-1, "Unprintable error"},
   };
   for (const auto& [number, text] : cases) EXPECT_STREQ(framework::error_description(number), text) << number;
 }

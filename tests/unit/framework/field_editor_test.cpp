@@ -75,7 +75,10 @@ TEST_F(FieldEditor, KeyRoles) {
       {"a typed u never acts as Ctrl+End", kFieldDigits, 8, "12", "{Right}u3{Enter}", "13"},
       {"a blank default is kept", kFieldCaps, 1, " ", "{Enter}", " "},
       {"full field: another character is refused", kFieldText, 3, "", "abcd{Enter}", "abc"},
-      {"full field: the erase-last key", kFieldText, 3, "", "abc\x7f" "d{Enter}", "abd"},
+      {"full field: the erase-last key", kFieldText, 3, "",
+       "abc\x7f"
+       "d{Enter}",
+       "abd"},
       {"full field: backspace erases the last character", kFieldText, 3, "", "abc{BS}d{Enter}", "abd"},
   };
   for (const auto& c : cases) {
@@ -155,7 +158,11 @@ TEST_F(FieldEditor, LongValuesScrollInTheWindow) {
   EXPECT_EQ(tm.video.cursor_col, kCol + 20);
 
   // Home brings the window back; accept draws the value from its start.
-  FieldResult r = edit(kFieldText, 20, "", text.substr(0, 30) + "z\x7f" "Z{Home}{Enter}", 30);
+  FieldResult r = edit(kFieldText, 20, "",
+                       text.substr(0, 30) +
+                           "z\x7f"
+                           "Z{Home}{Enter}",
+                       30);
   EXPECT_EQ(r.text, text.substr(0, 29) + "Z");
   EXPECT_EQ(field(20), " " + text.substr(0, 20) + " ");
 }

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "framework/program.h"
 #include "platform/dos_files.h"
@@ -124,10 +124,11 @@ TEST_F(FrameTest, AShortKeyDefinitionFileIsInputPastEndOfFile) {
 TEST_F(FrameTest, TheTrapShowsTheErrorAndClosesEverything) {
   install({"TABLE.KYS", "SCREEN.KYS", "FD01"});
   tm.keyboard.type("{Wait 1}x");
-  ProgramEnd end = framework::run_program(tm.machine, with_flow(programs::voltra3_traits(), [](framework::Program& p) {
-    ASSERT_EQ(p.files.open(3, "WORK.DAT", platform::FileMode::Output), 0);
-    throw framework::RuntimeError{61, 1250};
-  }));
+  ProgramEnd end =
+      framework::run_program(tm.machine, with_flow(programs::voltra3_traits(), [](framework::Program& p) {
+                               ASSERT_EQ(p.files.open(3, "WORK.DAT", platform::FileMode::Output), 0);
+                               throw framework::RuntimeError{61, 1250};
+                             }));
   EXPECT_EQ(end.kind, ProgramEnd::Kind::ToSystem);
   EXPECT_EQ(tm.sound.beeps, 3);
   const std::string line = " The error is in line 1250 of program VOLTRA3";
@@ -140,15 +141,16 @@ TEST_F(FrameTest, TheTrapShowsTheErrorAndClosesEverything) {
 TEST_F(FrameTest, RunLoopReturnsEndsAndReplacementsAndRestartsInProcess) {
   install({"TABLE.KYS", "FD01"});
   int runs = 0;
-  ProgramEnd end = framework::run_program(tm.machine, with_flow(programs::vandor_traits(), [&](framework::Program&) {
-    if (++runs == 1) throw ProgramEnd{ProgramEnd::Kind::Restart, ""};
-  }));
+  ProgramEnd end =
+      framework::run_program(tm.machine, with_flow(programs::vandor_traits(), [&](framework::Program&) {
+                               if (++runs == 1) throw ProgramEnd{ProgramEnd::Kind::Restart, ""};
+                             }));
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(end.kind, ProgramEnd::Kind::ToSystem);
 
   end = framework::run_program(tm.machine, with_flow(programs::vandor_traits(), [](framework::Program&) {
-    throw ProgramEnd{ProgramEnd::Kind::Replace, "VESKAR"};
-  }));
+                                 throw ProgramEnd{ProgramEnd::Kind::Replace, "VESKAR"};
+                               }));
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Replace);
   EXPECT_EQ(end.next, "VESKAR");
 }
@@ -162,34 +164,36 @@ TEST_F(FrameTest, RunLoopCarriesTheChainAreaAndTheExitHook) {
   chain.chain_indicator = 0;
   chain.stage_values = {"PAYROLL"};
   std::vector<int> indicators;
-  ProgramEnd end = framework::run_program(
-      tm.machine,
-      with_flow(
-          programs::vandor_traits(),
-          [&](framework::Program& p) {
-            indicators.push_back(p.chain.chain_indicator);
-            if (indicators.size() == 1) {
-              p.chain.chain_indicator = 2;
-              throw ProgramEnd{ProgramEnd::Kind::Restart, ""};
-            }
-            p.chain.chain_indicator = 1;
-          },
-          [](framework::Program&) { throw ProgramEnd{ProgramEnd::Kind::Replace, "VESKAR"}; }),
-      chain);
+  ProgramEnd end = framework::run_program(tm.machine,
+                                          with_flow(
+                                              programs::vandor_traits(),
+                                              [&](framework::Program& p) {
+                                                indicators.push_back(p.chain.chain_indicator);
+                                                if (indicators.size() == 1) {
+                                                  p.chain.chain_indicator = 2;
+                                                  throw ProgramEnd{ProgramEnd::Kind::Restart, ""};
+                                                }
+                                                p.chain.chain_indicator = 1;
+                                              },
+                                              [](framework::Program&) {
+                                                throw ProgramEnd{ProgramEnd::Kind::Replace, "VESKAR"};
+                                              }),
+                                          chain);
   EXPECT_EQ(indicators, (std::vector<int>{0, 2}));
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Replace);
   EXPECT_EQ(chain.chain_indicator, 1);
   EXPECT_EQ(chain.stage_values, (std::vector<std::string>{"PAYROLL"}));
 
   std::filesystem::remove("TABLE.KYS");  // the start-up fails: the exit hook still runs
-  tm.keyboard.type("{Wait 1}{Enter}");    // the error window flushes, then reads a key
+  tm.keyboard.type("{Wait 1}{Enter}");   // the error window flushes, then reads a key
   bool hook_ran = false;
   end = framework::run_program(tm.machine,
-                               with_flow(programs::vandor_traits(), [](framework::Program&) {},
-                                         [&](framework::Program&) {
-                                           hook_ran = true;
-                                           throw ProgramEnd{};
-                                         }),
+                               with_flow(
+                                   programs::vandor_traits(), [](framework::Program&) {},
+                                   [&](framework::Program&) {
+                                     hook_ran = true;
+                                     throw ProgramEnd{};
+                                   }),
                                chain);
   EXPECT_TRUE(hook_ran);
 }
@@ -200,13 +204,14 @@ TEST_F(FrameTest, ExitPathClosesFilesThenGoesOn) {
     SCOPED_TRACE(traits.identity);
     std::ofstream("bmf.$$$") << "BATCH,MOD\r\n";
     bool files_closed_first = false;
-    ProgramEnd end = framework::run_program(tm.machine, with_flow(traits, [&](framework::Program& p) {
-      ASSERT_EQ(p.files.open(4, "KEEP.DAT", platform::FileMode::Random, 10), 0);
-      p.after_exit = [&](framework::Program& q) {
-        files_closed_first = !q.files.is_open(4);
-        throw ProgramEnd{ProgramEnd::Kind::Replace, "VELDA"};
-      };
-    }));
+    ProgramEnd end =
+        framework::run_program(tm.machine, with_flow(traits, [&](framework::Program& p) {
+                                 ASSERT_EQ(p.files.open(4, "KEEP.DAT", platform::FileMode::Random, 10), 0);
+                                 p.after_exit = [&](framework::Program& q) {
+                                   files_closed_first = !q.files.is_open(4);
+                                   throw ProgramEnd{ProgramEnd::Kind::Replace, "VELDA"};
+                                 };
+                               }));
     EXPECT_TRUE(files_closed_first);
     EXPECT_EQ(end.next, "VELDA");
     // Only the generator deletes its batch progress file.
@@ -295,14 +300,17 @@ TEST_F(FrameTest, AProgramIsWhatItsTraitsSay) {
     ASSERT_EQ(p.files.open(2, "OWN.DAT", platform::FileMode::Output), 0);
   };
   // An output file takes its name when it is closed.
-  traits.clean_up = [&] { steps.push_back(platform::file_exists("OWN.DAT") ? "clean-up" : "clean-up, file open"); };
+  traits.clean_up = [&] {
+    steps.push_back(platform::file_exists("OWN.DAT") ? "clean-up" : "clean-up, file open");
+  };
   traits.after_exit = [&](framework::Program& p) {
     steps.push_back("after exit");
     throw ProgramEnd{ProgramEnd::Kind::Replace, "VELDA"};
   };
   ProgramEnd end = framework::run_program(tm.machine, traits);
   EXPECT_EQ(end.next, "VELDA");
-  EXPECT_EQ(steps, (std::vector<std::string>{"ISAM ERROR - File Locked IN PROGRAM VNEWONE", "clean-up", "after exit"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"ISAM ERROR - File Locked IN PROGRAM VNEWONE", "clean-up",
+                                             "after exit"}));
 
   // Without the switch the same error is the message and the fatal stop.
   framework::Program p(tm.machine);

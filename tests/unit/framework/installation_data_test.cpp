@@ -38,11 +38,11 @@ class InstallationData : public ::testing::Test {
 };
 
 TEST_F(InstallationData, KeyTableHoldsTheUsualPcCodes) {
-  const std::map<int, std::string> expected = {
-      {12, "\x1b"}, {15, "\r"}, {11, "\b"}, {46, "\t"}, {5, scan(71)}, {6, scan(79)},
-      {18, scan(72)}, {19, scan(80)}, {13, scan(77)}, {14, scan(75)}, {20, scan(77)},
-      {21, scan(75)}, {30, scan(73)}, {35, scan(81)}, {7, scan(82)}, {42, scan(82)},
-      {10, scan(83)}, {47, scan(15)}, {41, scan(36)} /* Alt+J */};
+  const std::map<int, std::string> expected = {{12, "\x1b"},   {15, "\r"},     {11, "\b"},     {46, "\t"},
+                                               {5, scan(71)},  {6, scan(79)},  {18, scan(72)}, {19, scan(80)},
+                                               {13, scan(77)}, {14, scan(75)}, {20, scan(77)}, {21, scan(75)},
+                                               {30, scan(73)}, {35, scan(81)}, {7, scan(82)},  {42, scan(82)},
+                                               {10, scan(83)}, {47, scan(15)}, {41, scan(36)} /* Alt+J */};
   for (auto& [item, key] : expected) EXPECT_EQ(keys.item(item), key) << "item " << item;
   EXPECT_EQ(keys.cancel_key_name, "ESC");
   EXPECT_EQ(keys.date_order, "E");
@@ -66,12 +66,13 @@ TEST_F(InstallationData, ConfigurationReads) {
 TEST_F(InstallationData, PainterKeysHaveOneRoleEach) {
   // Key table items the painter navigates with, grouped by role.
   const std::vector<std::pair<const char*, std::vector<int>>> navigation = {
-      {"up", {18}}, {"down", {19}}, {"right", {20}}, {"left", {21}}, {"home", {5, 23}},
-      {"newline", {15, 33}}, {"five down", {37}}, {"five up", {50}}, {"ten right", {38}},
-      {"ten left", {39}}, {"backspace", {11, 29}}, {"insert", {42, 43}}, {"delete", {10, 28}}};
+      {"up", {18}},        {"down", {19}},        {"right", {20}},         {"left", {21}},
+      {"home", {5, 23}},   {"newline", {15, 33}}, {"five down", {37}},     {"five up", {50}},
+      {"ten right", {38}}, {"ten left", {39}},    {"backspace", {11, 29}}, {"insert", {42, 43}},
+      {"delete", {10, 28}}};
   // Key-definition items of the painter's commands: n and n + 49.
   const std::vector<int> commands = {22, 23, 24, 25, 27, 29, 30, 31, 33, 34, 35,
-                                     36, 37, 38, 39, 40, 9, 10, 41, 42, 43};
+                                     36, 37, 38, 39, 40, 9,  10, 41, 42, 43};
   std::map<std::string, std::string> role_of;
   auto claim = [&](const std::string& key, const std::string& role) {
     ASSERT_EQ(key.size(), 1u) << role;

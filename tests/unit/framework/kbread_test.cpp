@@ -94,8 +94,8 @@ TEST_F(KeyReaderTest, KeysThatAreNotSystemKeysAreReturned) {
   // "D" and "C" are the interrupt and execute codes as one-character keys.
   tm.keyboard.type("D C{F1}{Alt+H}");
   const auto before = tm.video.cells;
-  for (std::string expected : {std::string("D"), std::string(" "), std::string("C"),
-                               std::string("\0;", 2), std::string("\0#", 2)}) {
+  for (std::string expected :
+       {std::string("D"), std::string(" "), std::string("C"), std::string("\0;", 2), std::string("\0#", 2)}) {
     EXPECT_EQ(read(), expected);
   }
   EXPECT_EQ(tm.video.cells, before);

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "framework/run_error.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ TEST(KeyDefinitions, MissingAndShortFiles) {
   EXPECT_EQ(runtime_error_number([] { framework::read_key_definitions(2); }), framework::kFileNotFound);
   std::ofstream("SCREEN.KYS", std::ios::binary) << "\"@\",\"~\"\r\n";
   EXPECT_EQ(framework::read_key_definitions(2).item(2), "~");
-  EXPECT_EQ(runtime_error_number([] { framework::read_key_definitions(3); }),
-            framework::kInputPastEndOfFile);
+  EXPECT_EQ(runtime_error_number([] { framework::read_key_definitions(3); }), framework::kInputPastEndOfFile);
 }
 
 }  // namespace

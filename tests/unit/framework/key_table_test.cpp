@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "framework/run_error.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -68,10 +68,10 @@ TEST(KeyTable, LfOnlyFilesSplitOnLfAndKeepALoneCr) {
 
 TEST(KeyTable, CharacterSetsAreDelimitedItems) {
   auto items = plain_items();
-  items[51] = "\" !\"#,.\"";  // quoted: everything between the outer quotes
+  items[51] = "\" !\"#,.\"";      // quoted: everything between the outer quotes
   items[52] = "0123456789,rest";  // unquoted: up to the comma
-  items[53] = "\"\"";              // an empty quoted set
-  items[56] = "\"kept\"";          // not a delimited item: the whole line
+  items[53] = "\"\"";             // an empty quoted set
+  items[56] = "\"kept\"";         // not a delimited item: the whole line
   framework::KeyTable t = framework::parse_key_table(table_text(items, "\r\n"));
   EXPECT_EQ(t.item(51), " !\"#,.");
   EXPECT_EQ(t.item(52), "0123456789");

@@ -24,16 +24,16 @@ std::string database_entry(const std::string& name, const std::string& descripti
 class KeyedListTest : public ListFixture {
  protected:
   KeyedListTest() {
-    make_keyed_file("DEMO.SY", 57,
-                    {"A" + nul_pad("Demo system", 56), database_entry("CUSTOMERS1", "Customer master"),
-                     database_entry("ORDERS", "Order file"), database_entry("STOCK", "Stock levels"),
-                     field_entry("ABCDEFGHIJ", "ORDERS", "Ten letter name"),
-                     field_entry("AMOUNT", "ORDERS", "Order amount"),
-                     field_entry("CUSTNO", "CUST", "Customer number"),
-                     field_entry("CUSTNO", "CUSTOMER", "Customer number too"),
-                     field_entry("DATE", "ORDERS", "Order date"), field_entry("NAME", "CUST", "Customer name"),
-                     field_entry("QTY", "ORDERS", "Quantity"),
-                     "D" + nul_pad("CUST", 10) + nul_pad("CUSTNO", 10), "D" + nul_pad("ORDERS", 10) + nul_pad("QTY", 10)});
+    make_keyed_file(
+        "DEMO.SY", 57,
+        {"A" + nul_pad("Demo system", 56), database_entry("CUSTOMERS1", "Customer master"),
+         database_entry("ORDERS", "Order file"), database_entry("STOCK", "Stock levels"),
+         field_entry("ABCDEFGHIJ", "ORDERS", "Ten letter name"),
+         field_entry("AMOUNT", "ORDERS", "Order amount"), field_entry("CUSTNO", "CUST", "Customer number"),
+         field_entry("CUSTNO", "CUSTOMER", "Customer number too"),
+         field_entry("DATE", "ORDERS", "Order date"), field_entry("NAME", "CUST", "Customer name"),
+         field_entry("QTY", "ORDERS", "Quantity"), "D" + nul_pad("CUST", 10) + nul_pad("CUSTNO", 10),
+         "D" + nul_pad("ORDERS", 10) + nul_pad("QTY", 10)});
     int channel = kChannel, duplicates = 0, key_length = 0, status = -1;
     p.tkam3.KEYOPEN("DEMO.SY", channel, duplicates, key_length, status);
     EXPECT_EQ(status, 0);
@@ -77,10 +77,12 @@ TEST_F(KeyedListTest, PageShowsNamesInColumnsOfTwelveThenDescription) {
 }
 
 TEST_F(KeyedListTest, SelectReturnsNamesAndAbandonReturnsNothing) {
-  EXPECT_EQ(afd("CUSTNO", "CUSTOMER", "{Enter}"), std::make_pair(std::string("CUSTNO"), std::string("CUSTOMER")));
+  EXPECT_EQ(afd("CUSTNO", "CUSTOMER", "{Enter}"),
+            std::make_pair(std::string("CUSTNO"), std::string("CUSTOMER")));
   EXPECT_EQ(afd("CUSTNO", "CUSTOMER", "{Down}{Esc}"), std::make_pair(std::string(), std::string()));
   // A start between entries begins at the next one.
-  EXPECT_EQ(afd("CUSTNO", "CUSTA", "{Enter}"), std::make_pair(std::string("CUSTNO"), std::string("CUSTOMER")));
+  EXPECT_EQ(afd("CUSTNO", "CUSTA", "{Enter}"),
+            std::make_pair(std::string("CUSTNO"), std::string("CUSTOMER")));
   EXPECT_EQ(afd("B", "", "{Enter}"), std::make_pair(std::string("CUSTNO"), std::string("CUST")));
 }
 

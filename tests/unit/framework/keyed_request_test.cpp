@@ -54,11 +54,10 @@ TEST_F(KeyedRequestTest, OperationCodesReachTheirFunctions) {
     int result;
     std::string found;
   } cases[] = {
-      {"SK", "D", 0, "D"}, {"SK", "C", 51, ""},  {"SG", "C", 0, "D"}, {"SN", "", 0, "F"},
-      {"SN", "", 51, ""},  {"SG", "", 0, "B"},   {"SP", "", 51, ""},  {"SF", "Z", 0, "B"},
-      {"SL", "A", 0, "F"}, {"SP", "", 0, "D"},   {"FN", "D", 0, "F"}, {"FN", "F", 51, ""},
-      {"SD", "D", 0, ""},  {"SD", "D", 71, ""},  {"SK", "D", 51, ""}, {"CL", "", 0, ""},
-      {"SG", "", 71, ""},
+      {"SK", "D", 0, "D"}, {"SK", "C", 51, ""}, {"SG", "C", 0, "D"}, {"SN", "", 0, "F"},  {"SN", "", 51, ""},
+      {"SG", "", 0, "B"},  {"SP", "", 51, ""},  {"SF", "Z", 0, "B"}, {"SL", "A", 0, "F"}, {"SP", "", 0, "D"},
+      {"FN", "D", 0, "F"}, {"FN", "F", 51, ""}, {"SD", "D", 0, ""},  {"SD", "D", 71, ""}, {"SK", "D", 51, ""},
+      {"CL", "", 0, ""},   {"SG", "", 71, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " " + c.key);

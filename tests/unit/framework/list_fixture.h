@@ -32,7 +32,7 @@ inline framework::KeyTable list_key_table() {
   t.items[kHome] = ext(71);
   t.items[kHome2] = ext(119);  // Ctrl+Home
   t.items[kEnd] = ext(79);
-  t.items[kEnd2] = ext(117);   // Ctrl+End
+  t.items[kEnd2] = ext(117);  // Ctrl+End
   t.items[kPageUp] = ext(73);
   t.items[kPageDown] = ext(81);
   t.items[kInterruptKey] = ext(67);  // F9
@@ -43,8 +43,7 @@ inline framework::KeyTable list_key_table() {
 // Keeps the screen as it stood at every wait for a key.
 class SnapshotKeyboard : public platform::Keyboard {
  public:
-  SnapshotKeyboard(platform::Keyboard& inner, const platform::Video& video)
-      : inner_(inner), video_(video) {}
+  SnapshotKeyboard(platform::Keyboard& inner, const platform::Video& video) : inner_(inner), video_(video) {}
   std::optional<platform::KeyValue> wait_key(double timeout) override {
     if (auto it = before_wait.find(static_cast<int>(screens.size())); it != before_wait.end()) it->second();
     screens.push_back(video_);

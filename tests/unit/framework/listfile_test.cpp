@@ -74,7 +74,8 @@ TEST_F(ListFileTest, DrawsDoubleFrameEntriesAndCentredHelpLines) {
   EXPECT_EQ(text_of(v, 20, 11, 39), std::string(39, ' '));
   EXPECT_EQ(v.row_text(24), std::string(18, ' ') + "Move cursor by use of \x18 \x19 HOME END PGUP PGDN" +
                                 std::string(18, ' '));
-  EXPECT_EQ(v.row_text(25), std::string(13, ' ') + "Use ESC to abandon selection or \x1b\xd9 to return selection" +
+  EXPECT_EQ(v.row_text(25), std::string(13, ' ') +
+                                "Use ESC to abandon selection or \x1b\xd9 to return selection" +
                                 std::string(13, ' '));
 }
 
@@ -103,13 +104,13 @@ TEST_F(ListFileTest, CursorKeysInAShortWindow) {
     const char* keys;
     const char* chosen;
   } cases[] = {
-      {"{Up}{Enter}", "E01"},                            // up on the first entry
+      {"{Up}{Enter}", "E01"},                                  // up on the first entry
       {"{Down}{Down}{Down}{Down}{Down}{Down}{Enter}", "E05"},  // down on the last
-      {"{Down}{Down}{Down}{Home}{Enter}", "E02"},        // home of the scrolled page
+      {"{Down}{Down}{Down}{Home}{Enter}", "E02"},              // home of the scrolled page
       {"{CtrlEnd}{Enter}", "E03"},
       {"{Down}{Down}{Down}{Up}{Up}{Up}{Enter}", "E01"},  // scrolls back down
       {"{PgDn}{Enter}", "E03"},
-      {"{PgDn}{PgDn}{PgDn}{Enter}", "E05"},              // at most the count
+      {"{PgDn}{PgDn}{PgDn}{Enter}", "E05"},  // at most the count
       {"{PgDn}{PgDn}{PgUp}{Enter}", "E03"},
       {"{PgUp}{Enter}", "E01"},
       {"H{Down}P{Enter}", "E02"},  // the scan code as a character moves nothing
@@ -149,8 +150,8 @@ TEST_F(ListFileTest, MenuSelectsByFirstCharacterWithoutEnter) {
     int number;
   } cases[] = {
       {"3", "3. Gamma", 3},
-      {"x", "X. Exit", 6},            // lower case is upper-cased
-      {"q{Down}{Enter}", "2. Beta", 2},  // no match: ignored
+      {"x", "X. Exit", 6},                     // lower case is upper-cased
+      {"q{Down}{Enter}", "2. Beta", 2},        // no match: ignored
       {"{Down}{Home}{Enter}", "1. Alpha", 1},  // Home's scan code is "G": it moves, never selects
       {"{Esc}", "KEEP", 6},
   };
@@ -257,8 +258,8 @@ TEST_F(FileListTest, ReportAndProgramDescriptions) {
   EXPECT_EQ(result, "SALES");
   EXPECT_EQ(text_of(screen_at(0), 8, 36, 26), " SALES     Monthly sales  ");
 
-  std::string header = "A" + std::string(1, '\x04') + nul_pad("PAYROLL", 10) +
-                       nul_pad("Payroll report", 25) + std::string(1, '\0') + nul_pad("DEMO", 10);
+  std::string header = "A" + std::string(1, '\x04') + nul_pad("PAYROLL", 10) + nul_pad("Payroll report", 25) +
+                       std::string(1, '\0') + nul_pad("DEMO", 10);
   make_keyed_file("PAYROLL.PD", 95, {header});
   type("{Enter}");
   framework::LISTPD(p, 5, 23, 23, 63, "", "*.PD", result, 1);
@@ -269,7 +270,7 @@ TEST_F(FileListTest, ReportAndProgramDescriptions) {
 // Description files that cannot serve leave the entry bare, say nothing and
 // are neither created nor changed.
 TEST_F(FileListTest, UnusableDescriptionFilesAreSilent) {
-  touch("NORD.RL");                       // no .RD at all
+  touch("NORD.RL");  // no .RD at all
   touch("SHORT.RL");
   touch("SHORT.RD", std::string(72, '\0'));  // no record 2
   touch("TEXT.SY", "not a keyed file\r\n");

@@ -49,12 +49,12 @@ class MainMenu : public ::testing::Test {
     p.keys.message_seconds = 3;
     p.keys.items[framework::kEscape] = "\x1b";
     p.keys.items[framework::kReturn] = "\r";
-    p.keys.items[framework::kUp] = "H";       // scan 72
-    p.keys.items[framework::kDown] = "P";     // scan 80
-    p.keys.items[framework::kHome] = "G";     // scan 71
-    p.keys.items[framework::kEnd] = "O";      // scan 79
-    p.keys.items[framework::kHome2] = "w";    // Ctrl+Home, scan 119
-    p.keys.items[framework::kEnd2] = "u";     // Ctrl+End, scan 117
+    p.keys.items[framework::kUp] = "H";     // scan 72
+    p.keys.items[framework::kDown] = "P";   // scan 80
+    p.keys.items[framework::kHome] = "G";   // scan 71
+    p.keys.items[framework::kEnd] = "O";    // scan 79
+    p.keys.items[framework::kHome2] = "w";  // Ctrl+Home, scan 119
+    p.keys.items[framework::kEnd2] = "u";   // Ctrl+End, scan 117
     p.config.date_text = "22 December 2026";
     p.config.installation_title = "Test Installation";
   }
@@ -110,19 +110,28 @@ TEST_F(MainMenu, DrawsTheMenuScreen) {
   EXPECT_EQ(tm.row(2).substr(1, 16), "22 December 2026");
   EXPECT_EQ(tm.row(2).substr(71, 8), "09:00:00");  // the clock at once
 
-  const std::string title = " QUORVA\xFA" "DB - Test Installation ";
+  const std::string title =
+      " QUORVA\xFA"
+      "DB - Test Installation ";
   const int title_col = (80 - static_cast<int>(title.size())) / 2;
   EXPECT_EQ(tm.row(3).substr(title_col - 1, title.size()), title);
   EXPECT_EQ(tm.attr(3, title_col), kBright);
   EXPECT_EQ(tm.attr(3, title_col + static_cast<int>(title.size()) - 1), kBright);
 
-  const struct { int row, col; const char* text; } options[] = {
-      {7, 7, "A. System Configuration"}, {9, 7, "B. System-Database-Field Def."},
-      {11, 7, "C. Screen Definition"},   {12, 7, "D. Screen Processing"},
-      {14, 7, "E. Report Definition"},   {15, 7, "F. Report Processing"},
-      {7, 42, "G. Program Definition"},  {8, 42, "H. Generate/Compile a Program"},
-      {10, 42, "I. Create Database Structure"}, {12, 42, "J. Statement Library"},
-      {14, 42, "X. End Session"}};
+  const struct {
+    int row, col;
+    const char* text;
+  } options[] = {{7, 7, "A. System Configuration"},
+                 {9, 7, "B. System-Database-Field Def."},
+                 {11, 7, "C. Screen Definition"},
+                 {12, 7, "D. Screen Processing"},
+                 {14, 7, "E. Report Definition"},
+                 {15, 7, "F. Report Processing"},
+                 {7, 42, "G. Program Definition"},
+                 {8, 42, "H. Generate/Compile a Program"},
+                 {10, 42, "I. Create Database Structure"},
+                 {12, 42, "J. Statement Library"},
+                 {14, 42, "X. End Session"}};
   for (const auto& o : options) {
     EXPECT_EQ(tm.row(o.row).substr(o.col - 1, std::string(o.text).size()), o.text) << o.text;
   }
@@ -149,7 +158,9 @@ TEST_F(MainMenu, DrawsTheMenuScreen) {
 TEST_F(MainMenu, ALongInstallationTitleIsCutToTheRow) {
   p.config.installation_title = std::string(75, 'T');
   EXPECT_FALSE(run(""));
-  EXPECT_EQ(tm.row(3).substr(0, 13), " QUORVA\xFA" "DB - ");
+  EXPECT_EQ(tm.row(3).substr(0, 13),
+            " QUORVA\xFA"
+            "DB - ");
   EXPECT_EQ(tm.row(3).substr(13), std::string(67, 'T'));
 }
 
@@ -179,9 +190,18 @@ TEST_F(MainMenu, KeysThatChooseNothingLeaveTheMenuWaiting) {
 }
 
 TEST_F(MainMenu, CursorKeysMoveTheBarAndWrap) {
-  const struct { const char* keys; int option; } cases[] = {
-      {"{Up}", 11},  {"{End}{Down}", 1},  {"{Down}", 2},  {"{Down}{Down}{Up}", 2},
-      {"{End}", 11}, {"{End}{Home}", 1},  {"{Down}{Down}{CtrlHome}", 1}, {"{CtrlEnd}", 11},
+  const struct {
+    const char* keys;
+    int option;
+  } cases[] = {
+      {"{Up}", 11},
+      {"{End}{Down}", 1},
+      {"{Down}", 2},
+      {"{Down}{Down}{Up}", 2},
+      {"{End}", 11},
+      {"{End}{Home}", 1},
+      {"{Down}{Down}{CtrlHome}", 1},
+      {"{CtrlEnd}", 11},
       {"{Up}{Up}", 10},
   };
   for (const auto& c : cases) {
@@ -205,8 +225,11 @@ TEST_F(MainMenu, ChoosingTheRunningProgramRestartsIt) {
 TEST_F(MainMenu, AProgramOnTheDiskReplacesTheRunningOne) {
   make_program("VELDA");
   make_program("VISTEM");
-  const struct { const char* keys; const char* program; int option; } cases[] = {
-      {"a", "VELDA", 1}, {"{Up}{Up}{Up}{Enter}", "VISTEM", 9}};
+  const struct {
+    const char* keys;
+    const char* program;
+    int option;
+  } cases[] = {{"a", "VELDA", 1}, {"{Up}{Up}{Up}{Enter}", "VISTEM", 9}};
   for (const auto& c : cases) {
     const int beeps = tm.sound.beeps;
     auto end = run(c.keys);
@@ -242,10 +265,14 @@ TEST_F(MainMenu, AProgramNotOnTheDiskIsRefusedAndTheMenuStays) {
 // the menu with the failure): the bar stands on its option, the menu says
 // why and waits for the next choice.
 TEST_F(MainMenu, AProgramThatCouldNotBeStartedIsReportedAndTheMenuStays) {
-  const struct { int error; const char* program; const char* text; int option; } cases[] = {
-      {ENOEXEC, "VELDA", "Selection cannot be started: Exec format error", 1},
-      {EACCES, "VISTEM", "Selection cannot be started: Permission denied", 9},
-      {ENOENT, "VULDEN", "Selection not found on current QUORVA disk", 6}};
+  const struct {
+    int error;
+    const char* program;
+    const char* text;
+    int option;
+  } cases[] = {{ENOEXEC, "VELDA", "Selection cannot be started: Exec format error", 1},
+               {EACCES, "VISTEM", "Selection cannot be started: Permission denied", 9},
+               {ENOENT, "VULDEN", "Selection not found on current QUORVA disk", 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     clock.row25_at_wait.clear();

@@ -51,10 +51,18 @@ TEST_F(ScreenTest, ColourOperationsComputeTheAttribute) {
     screen.second_foreground = c.second_fg;
     screen.second_background = c.second_bg;
     switch (c.op) {
-      case Op::Normal: screen.COLNORMAL(); break;
-      case Op::Reverse: screen.COLREVERSE(); break;
-      case Op::Bright: screen.COLBRIGHT(); break;
-      case Op::Input: screen.COLINPUT(); break;
+      case Op::Normal:
+        screen.COLNORMAL();
+        break;
+      case Op::Reverse:
+        screen.COLREVERSE();
+        break;
+      case Op::Bright:
+        screen.COLBRIGHT();
+        break;
+      case Op::Input:
+        screen.COLINPUT();
+        break;
     }
     EXPECT_EQ(screen.attribute, c.attribute) << c.what;
     EXPECT_EQ(screen.foreground, c.fg) << c.what << ": the colour state itself is not changed";
@@ -131,7 +139,10 @@ TEST_F(ScreenTest, ScrollWindowUpDownAndClear) {
 
   fill_rows(1, 25);
   screen.SCROLLWIN(6, 2, 20, 79, 0, 1);  // lines 0 clears
-  for (int r = 6; r <= 20; ++r) EXPECT_EQ(text(r, 1, 80), std::string(1, 'A' + r - 1) + std::string(78, ' ') + std::string(1, 'A' + r - 1)) << "row " << r;
+  for (int r = 6; r <= 20; ++r)
+    EXPECT_EQ(text(r, 1, 80),
+              std::string(1, 'A' + r - 1) + std::string(78, ' ') + std::string(1, 'A' + r - 1))
+        << "row " << r;
   EXPECT_EQ(video.at(20, 79).attr, 0x1E);
 }
 

@@ -21,8 +21,7 @@ class Tkam3Test : public ::testing::Test {
   Tkam3 tkam3{engine};
 
   // Makes a keyed file through the engine itself and closes it again.
-  void make_file(const std::string& name, int key_length, char flag,
-                 const std::vector<std::string>& keys) {
+  void make_file(const std::string& name, int key_length, char flag, const std::vector<std::string>& keys) {
     platform::EngineRequest r;
     r.function = platform::kFnCreate;
     r.filename = name;

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/test_machine.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -27,11 +27,9 @@ TEST(StrCentre, CentresInExactlyTheWidth) {
     int width;
     std::string target;
   } cases[] = {
-      {"ABC", 8, "  ABC   "},       // odd remainder to the right
+      {"ABC", 8, "  ABC   "},         // odd remainder to the right
       {"ABCDEFGHIJ", 8, "ABCDEFGH"},  // cut to the width
-      {"ABCD", 8, "  ABCD  "},
-      {"", 3, "   "},
-      {"AB", 0, ""},
+      {"ABCD", 8, "  ABCD  "},       {"", 3, "   "}, {"AB", 0, ""},
   };
   for (const auto& c : cases) {
     std::string target = "junk";
@@ -50,7 +48,10 @@ TEST(StrCut, UpToTheFirstOccurrence) {
       {"REPORT1", 0, "REPORT1"},
       {"A,B,C", ',', "A"},
       {",B", ',', ""},
-      {std::string("AB\xff" "C", 4), 255, "AB"},
+      {std::string("AB\xff"
+                   "C",
+                   4),
+       255, "AB"},
   };
   for (const auto& c : cases) {
     std::string target = "junk";

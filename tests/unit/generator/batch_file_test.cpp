@@ -62,13 +62,16 @@ TEST(BatchFile, Refusals) {
       {"A,,,\r\nB,,,\r\nA,,,\r\nC,,,\r\n", Dialect::C, BatchFault::ModuleTwice, 4,
        "Batch mode file names module A twice"},
       {"A,,,\r\na,,,\r\n", Dialect::F, BatchFault::ModuleTwice, 2, "Batch mode file names module A twice"},
-      {twenty_seven, Dialect::C, BatchFault::TooManyModules, 27, "Batch mode file holds more than 26 modules"},
+      {twenty_seven, Dialect::C, BatchFault::TooManyModules, 27,
+       "Batch mode file holds more than 26 modules"},
       {"A,,,\r\nB,,\r\nC,,,\r\n", Dialect::C, BatchFault::BadLine, 1,
        "Batch mode file line 2 does not hold all module items"},
       {"\"V2.0\"\r\nA,,,\r\n", Dialect::C, BatchFault::BadLine, 0,
        "Batch mode file line 2 does not hold all module items"},
-      {"A,,,\r\n..\\X,,,\r\n", Dialect::C, BatchFault::BadName, 1, "Batch mode file line 2 names no valid module"},
-      {"TOOLONGNAME,,,\r\n", Dialect::C, BatchFault::BadName, 0, "Batch mode file line 1 names no valid module"},
+      {"A,,,\r\n..\\X,,,\r\n", Dialect::C, BatchFault::BadName, 1,
+       "Batch mode file line 2 names no valid module"},
+      {"TOOLONGNAME,,,\r\n", Dialect::C, BatchFault::BadName, 0,
+       "Batch mode file line 1 names no valid module"},
       {",,,\r\n", Dialect::C, BatchFault::BadName, 0, "Batch mode file line 1 names no valid module"},
       {std::string("A\0B,,,\r\n", 8), Dialect::C, BatchFault::BadName, 0,
        "Batch mode file line 1 names no valid module"},
@@ -122,7 +125,8 @@ TEST(BatchProgress, ParsedStates) {
       {"\x01\xfe\xff", ProgressState::Damaged},
   };
   for (const Case& c : cases) EXPECT_EQ(generator::parse_batch_progress(c.bytes).state, c.state) << c.bytes;
-  EXPECT_EQ(generator::parse_batch_progress("\"SALES\",\"B2\"").progress, (generator::BatchProgress{"SALES", "B2"}));
+  EXPECT_EQ(generator::parse_batch_progress("\"SALES\",\"B2\"").progress,
+            (generator::BatchProgress{"SALES", "B2"}));
 }
 
 class BatchProgressFile : public ::testing::Test {

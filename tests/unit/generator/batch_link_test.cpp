@@ -37,7 +37,8 @@ TEST(LinkCommandText, Cases) {
        {module("ROOT", "E"), module("M2", "e", "N"), module("M3", "E", "N")},
        bare,
        "batch\r\nuppercase\r\nfile B:\\DEF\\ROOT\r\noutput B:\\DEF\\SALES\r\nsearch CLIPPER,EXTEND\r\n"
-       "beginarea\r\nsection file B:\\DEF\\M2\r\nsection into B:\\DEF\\M3.OVL file B:\\DEF\\M3\r\nendarea\r\n"},
+       "beginarea\r\nsection file B:\\DEF\\M2\r\nsection into B:\\DEF\\M3.OVL file "
+       "B:\\DEF\\M3\r\nendarea\r\n"},
       {"the root module alone, no directory",
        "",
        {module("A")},

@@ -14,7 +14,9 @@ TEST(ShownLines, EachLineGetsABlankAndIsCutTo79) {
   EXPECT_EQ(generator::shown_lines("one\r\n\r\n" + long_line + "\r\nlast"),
             (std::vector<std::string>{"one ", " ", std::string(79, 'x'), "last "}));
   EXPECT_EQ(generator::shown_lines("a\nb\n"), (std::vector<std::string>{"a ", "b "}));
-  EXPECT_EQ(generator::shown_lines("a\r\n\x1a" "b\r\n"), (std::vector<std::string>{"a "}));
+  EXPECT_EQ(generator::shown_lines("a\r\n\x1a"
+                                   "b\r\n"),
+            (std::vector<std::string>{"a "}));
   EXPECT_TRUE(generator::shown_lines("").empty());
 }
 

@@ -21,8 +21,8 @@ TEST(GeneratorOptions, DefaultsAreWrittenAsNineQuotedValues) {
 }
 
 TEST(GeneratorOptions, FileValuesAreReadInFileOrderWithCommasInsideQuotes) {
-  Options o = generator::parse_options(
-      "\"N\",\"Y\",\"N\",\"S\",\"Y\",\"TLINK\",\"/m /n\",\"A+B\",\"X,Y\"\r\n");
+  Options o =
+      generator::parse_options("\"N\",\"Y\",\"N\",\"S\",\"Y\",\"TLINK\",\"/m /n\",\"A+B\",\"X,Y\"\r\n");
   EXPECT_EQ(o.generate, "N");
   EXPECT_EQ(o.networked, "Y");
   EXPECT_EQ(o.compile, "N");
@@ -51,10 +51,13 @@ TEST(GeneratorOptions, DamagedFilesKeepDefaultsForWhatIsMissingOrRefused) {
   const Case cases[] = {
       {"", Options{}, false},
       {"\"N\",\"Y\"", short_file, false},
-      {"\"Y\",\"Y\",\"X\",\"Y\",\"Y\",\"LINK\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"", bad_letter, false},
-      {"\"Y\",\"Y\",\"Y\",\"Y\",\"Y\",\"QLINK\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"", Options{}, false},
+      {"\"Y\",\"Y\",\"X\",\"Y\",\"Y\",\"LINK\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"", bad_letter,
+       false},
+      {"\"Y\",\"Y\",\"Y\",\"Y\",\"Y\",\"QLINK\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"", Options{},
+       false},
       {"\x01\x02\xff\0binary", Options{}, false},
-      {"\"Y\",\"Y\",\"Y\",\"Y\",\"Y\"\r\n\"PLINK86\",\"/A\n/B\",\"Clipper\",\"ERRORSYS\"\r\n", line_break, false},
+      {"\"Y\",\"Y\",\"Y\",\"Y\",\"Y\"\r\n\"PLINK86\",\"/A\n/B\",\"Clipper\",\"ERRORSYS\"\r\n", line_break,
+       false},
   };
   for (const Case& c : cases) {
     bool complete = true;
@@ -153,12 +156,15 @@ TEST(GeneratorOptions, DialectFHasNoLinkOptions) {
 TEST(GeneratorOptions, DialectsFromTheCodeGenerationType) {
   EXPECT_EQ(generator::dialect_of("C"), Dialect::C);
   EXPECT_EQ(generator::dialect_of("F"), Dialect::F);
-  for (const char* other : {"", "c", "f", "CF", "X", " C"}) EXPECT_FALSE(generator::dialect_of(other)) << other;
+  for (const char* other : {"", "c", "f", "CF", "X", " C"})
+    EXPECT_FALSE(generator::dialect_of(other)) << other;
 }
 
 TEST(GeneratorOptions, KeywordSetsInTableOrder) {
-  const generator::KeywordSet c = {"DIM", "DECLARE", "[", "]", "PARAMETERS", "ntx", "SCN_CLR(", ")", "IF", "LASTREC()"};
-  const generator::KeywordSet f = {"DIM", "DIMENSION", "(", ")", "PARAMETER", "idx", "", "", "IIF", "RECCOUNT()"};
+  const generator::KeywordSet c = {"DIM", "DECLARE",  "[", "]",  "PARAMETERS",
+                                   "ntx", "SCN_CLR(", ")", "IF", "LASTREC()"};
+  const generator::KeywordSet f = {"DIM", "DIMENSION", "(", ")",   "PARAMETER",
+                                   "idx", "",          "",  "IIF", "RECCOUNT()"};
   EXPECT_EQ(generator::keyword_set(Dialect::C), c);
   EXPECT_EQ(generator::keyword_set(Dialect::F), f);
   EXPECT_EQ(generator::keyword(Dialect::C, Keyword::SubscriptOpen), "[");

@@ -89,7 +89,8 @@ class MenuProgram : public ::testing::Test {
     ASSERT_EQ(definitions::keyed_request(p, "OC", generator::kMenuProgramChannel), 0) << p.keyed.status();
   }
   void add(const std::string& key) {
-    ASSERT_EQ(definitions::keyed_request(p, "SA", generator::kMenuProgramChannel, key, 1), 0) << p.keyed.status();
+    ASSERT_EQ(definitions::keyed_request(p, "SA", generator::kMenuProgramChannel, key, 1), 0)
+        << p.keyed.status();
   }
   // A menu entry and its items (sequence from 1) with their messages.
   void menu(int m, const std::string& title, const std::vector<Item>& items) {
@@ -100,7 +101,8 @@ class MenuProgram : public ::testing::Test {
       if (!items[i].message.empty()) add("F" + menu_name(m) + b(seq) + text(items[i].message, 70));
     }
   }
-  MenuResult run(Dialect d = Dialect::C, const std::string& prefix = "", const std::string& system = "Demo system") {
+  MenuResult run(Dialect d = Dialect::C, const std::string& prefix = "",
+                 const std::string& system = "Demo system") {
     MenuGeneration in;
     in.dialect = d;
     in.prefix = prefix;
@@ -111,7 +113,8 @@ class MenuProgram : public ::testing::Test {
   // `count` items "Item 1".."Item count" running programs P1..Pcount.
   static std::vector<Item> numbered_items(int count) {
     std::vector<Item> items;
-    for (int i = 1; i <= count; ++i) items.push_back({"P" + std::to_string(i), "Item " + std::to_string(i), ""});
+    for (int i = 1; i <= count; ++i)
+      items.push_back({"P" + std::to_string(i), "Item " + std::to_string(i), ""});
     return items;
   }
 
@@ -245,7 +248,8 @@ TEST_F(MenuProgram, MissingMenusAreSkippedAndNumberingGoesOn) {
   EXPECT_FALSE(has_line(code, "      next_prog = ''"));
   // Line numbers run on in steps of 2 from 02000 across both procedures.
   const std::vector<std::string> lines = lines_of(r.text);
-  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(std::stoi(lines[i].substr(0, 5)), 2000 + 2 * int(i - 1));
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    EXPECT_EQ(std::stoi(lines[i].substr(0, 5)), 2000 + 2 * int(i - 1));
 }
 
 TEST_F(MenuProgram, EachItemGetsOnlyItsOwnMessage) {
@@ -302,7 +306,8 @@ TEST_F(MenuProgram, DemoMenuProgramLoadedFromItsDump) {
   EXPECT_EQ(r.procedures, 2);
   EXPECT_TRUE(has_line(code, "  @ 2,32 SAY \"SALES AND STOCK\""));
   EXPECT_TRUE(has_line(code, "  menu_msg = CENTRE(\"Add, change and delete customers\", 79)"));
-  EXPECT_TRUE(has_line(code, "  @ 6,30 PROMPT LEFT(\"Customer maintenance\" + SPACE(20), 20) MESSAGE menu_msg"));
+  EXPECT_TRUE(
+      has_line(code, "  @ 6,30 PROMPT LEFT(\"Customer maintenance\" + SPACE(20), 20) MESSAGE menu_msg"));
   EXPECT_TRUE(has_line(code, "  @ 14,30 PROMPT LEFT(\"Leave the system\" + SPACE(20), 20)"));
   EXPECT_TRUE(has_line(code, "  DO dbox WITH 5,28,15,51, double_box, SCN_CLR(c_screen)"));
   EXPECT_TRUE(has_line(code, "      next_prog = \"MENU1\""));
@@ -385,7 +390,8 @@ TEST_F(MenuProgram, TwelveItemsStepOneRowFromRowSeven) {
   EXPECT_TRUE(has_line(code, "  DO dbox WITH 6,39,13,39, double_box, c_screen"));
 }
 
-const std::vector<int> kOrderOf21 = {1, 12, 2, 13, 3, 14, 4, 15, 5, 16, 6, 17, 7, 18, 8, 19, 9, 20, 10, 21, 11};
+const std::vector<int> kOrderOf21 = {1,  12, 2,  13, 3,  14, 4,  15, 5,  16, 6,
+                                     17, 7,  18, 8,  19, 9,  20, 10, 21, 11};
 
 void expect_twenty_one_items(const std::vector<std::string>& code) {
   // L = 11, first row 6, width 7 ("Item 10"), prompt column 30.
@@ -422,9 +428,9 @@ TEST(MenuLayout, WorkedExamples) {
     int n, w, columns, step, first_row, col, left;
   };
   const Case cases[] = {
-      {3, 20, 1, 2, 8, 30, 3},  {1, 10, 1, 2, 10, 35, 1}, {5, 6, 1, 2, 6, 37, 5},  {6, 30, 2, 2, 7, 7, 3},
-      {8, 25, 2, 2, 6, 12, 4},  {10, 5, 2, 2, 5, 32, 5},  {11, 5, 2, 1, 7, 32, 6}, {12, 25, 2, 1, 7, 12, 6},
-      {14, 5, 2, 1, 7, 32, 7},  {15, 5, 2, 1, 7, 32, 8},  {21, 7, 2, 1, 6, 30, 11},
+      {3, 20, 1, 2, 8, 30, 3}, {1, 10, 1, 2, 10, 35, 1}, {5, 6, 1, 2, 6, 37, 5},   {6, 30, 2, 2, 7, 7, 3},
+      {8, 25, 2, 2, 6, 12, 4}, {10, 5, 2, 2, 5, 32, 5},  {11, 5, 2, 1, 7, 32, 6},  {12, 25, 2, 1, 7, 12, 6},
+      {14, 5, 2, 1, 7, 32, 7}, {15, 5, 2, 1, 7, 32, 8},  {21, 7, 2, 1, 6, 30, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("n = " + std::to_string(c.n));
@@ -463,24 +469,47 @@ TEST_F(MenuProgram, TextsThatCannotStandInTheSourceAreFaults) {
     std::string fault;
   };
   const std::vector<Case> cases = {
-      {"quote in an item text", "Main", {"RETURN", "Say \"hi\"", ""}, "MENU0 item 1: the item text holds a double quote"},
-      {"quote in a message", "Main", {"RETURN", "Back", "The \"end\""}, "MENU0 item 1: the message holds a double quote"},
+      {"quote in an item text",
+       "Main",
+       {"RETURN", "Say \"hi\"", ""},
+       "MENU0 item 1: the item text holds a double quote"},
+      {"quote in a message",
+       "Main",
+       {"RETURN", "Back", "The \"end\""},
+       "MENU0 item 1: the message holds a double quote"},
       {"quote in a title", "The \"main\"", {"RETURN", "Back", ""}, "MENU0: the title holds a double quote"},
-      {"comment marker in a message", "Main", {"RETURN", "Back", "a" + marker + "b"},
+      {"comment marker in a message",
+       "Main",
+       {"RETURN", "Back", "a" + marker + "b"},
        "MENU0 item 1: the message holds character 254"},
-      {"comment marker in a variable title", "*V x" + marker, {"RETURN", "Back", ""},
+      {"comment marker in a variable title",
+       "*V x" + marker,
+       {"RETURN", "Back", ""},
        "MENU0: the title holds character 254"},
-      {"line end in an item text", "Main", {"RETURN", "Back\r\nRUN x", ""},
+      {"line end in an item text",
+       "Main",
+       {"RETURN", "Back\r\nRUN x", ""},
        "MENU0 item 1: the item text holds a control character"},
-      {"procedure statement in an item text", "Main", {"RETURN", "PROCEDURE x", ""},
+      {"procedure statement in an item text",
+       "Main",
+       {"RETURN", "PROCEDURE x", ""},
        "MENU0 item 1: the item text holds the word PROCEDURE"},
-      {"procedure statement in a title", "procedure x", {"RETURN", "Back", ""},
+      {"procedure statement in a title",
+       "procedure x",
+       {"RETURN", "Back", ""},
        "MENU0: the title holds the word PROCEDURE"},
-      {"action with a sign", "Main", {"PAY-ROLL", "Back", ""},
+      {"action with a sign",
+       "Main",
+       {"PAY-ROLL", "Back", ""},
        "MENU0 item 1: the action \"PAY-ROLL\" is not a program, a menu or RETURN"},
-      {"action in lower case", "Main", {"payroll", "Back", ""},
+      {"action in lower case",
+       "Main",
+       {"payroll", "Back", ""},
        "MENU0 item 1: the action \"payroll\" is not a program, a menu or RETURN"},
-      {"empty action", "Main", {"", "Back", ""}, "MENU0 item 1: the action \"\" is not a program, a menu or RETURN"},
+      {"empty action",
+       "Main",
+       {"", "Back", ""},
+       "MENU0 item 1: the action \"\" is not a program, a menu or RETURN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -502,8 +531,8 @@ TEST_F(MenuProgram, QuoteInTheSystemDescriptionStopsEveryProcedure) {
   menu(0, "Main", {{"RETURN", "Back", ""}});
   MenuResult r = run(Dialect::C, "", "Joe's shop");
   EXPECT_EQ(r.text, "00064@ 0,0 CLEAR\r\n");
-  EXPECT_EQ(r.faults,
-            std::vector<std::string>{"The system description holds a single quote; no menu procedure is generated"});
+  EXPECT_EQ(r.faults, std::vector<std::string>{
+                          "The system description holds a single quote; no menu procedure is generated"});
 }
 
 TEST_F(MenuProgram, KeyedFaultIsReportedAndEndsWithWhatWasRead) {

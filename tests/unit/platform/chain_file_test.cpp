@@ -154,7 +154,8 @@ TEST(ChainFormat, RefusesDamagedOrForeignText) {
       {"QUORVA-CHAIN 1\nTARGET VANDOR\nINDICATOR 1\nCHANNEL 1  A.PD U 95 0 \nEND\n", "channel without file"},
       {"QUORVA-CHAIN 1\nTARGET VANDOR\nINDICATOR 1\nCHANNEL 1 /A.PD A.PD UD 95 0 \nEND\n", "two-byte flag"},
       {"QUORVA-CHAIN 1\nTARGET VANDOR\nINDICATOR 1\nCHANNEL 1 /A.PD A.PD U -1 0 \nEND\n", "bad key length"},
-      {"QUORVA-CHAIN 1\nTARGET VANDOR\nINDICATOR 1\nCHANNEL 1 /A.PD A.PD U 95 2 \nEND\n", "bad position flag"},
+      {"QUORVA-CHAIN 1\nTARGET VANDOR\nINDICATOR 1\nCHANNEL 1 /A.PD A.PD U 95 2 \nEND\n",
+       "bad position flag"},
       {"QUORVA-CHAIN 1\nTARGET VANDOR\nINDICATOR 1\nCHANNEL 1 /A.PD A.PD U 95 0\nEND\n", "missing field"},
   };
   for (const auto& c : cases) {
@@ -248,8 +249,8 @@ class FindProgram : public testing::Test {
 
 TEST_F(FindProgram, TheInstallationComesFirstTheCurrentFolderOnlyForOthers) {
   make_file(installation / "VESKAR", "#!/bin/sh\n", kExecutable);
-  make_file(disk / "VESKAR", "#!/bin/sh\n", kExecutable);  // a stranger's own copy
-  make_file(disk / "kestrun", "#!/bin/sh\n", kExecutable);  // a sibling outside the system
+  make_file(disk / "VESKAR", "#!/bin/sh\n", kExecutable);         // a stranger's own copy
+  make_file(disk / "kestrun", "#!/bin/sh\n", kExecutable);        // a sibling outside the system
   make_file(installation / "VIRMOS", "#!/bin/sh\n", kOwnerOnly);  // installed, not startable
   make_file(disk / "VIRMOS", "#!/bin/sh\n", kExecutable);
   make_file(disk / "VELDA", "#!/bin/sh\n", kOwnerOnly);  // neither holds a startable one

@@ -52,9 +52,9 @@ TEST(ColourMap, StyleOfAttribute) {
   for (const auto& c : cases) {
     CellStyle s = platform::style_for_attribute(static_cast<std::uint8_t>(c.attribute), c.scheme);
     EXPECT_EQ(s, c.style) << "attribute 0x" << std::hex << c.attribute << " mode "
-                          << static_cast<int>(c.scheme.mode) << " from pair "
-                          << c.scheme.first_pair << ": pair " << std::dec << s.pair
-                          << " bold " << s.bold << " reverse " << s.reverse;
+                          << static_cast<int>(c.scheme.mode) << " from pair " << c.scheme.first_pair
+                          << ": pair " << std::dec << s.pair << " bold " << s.bold << " reverse "
+                          << s.reverse;
   }
 }
 
@@ -112,7 +112,8 @@ TEST(ColourMap, PairZeroTakesOneCombination) {
       owner[p] = c;
       const ColourScheme plain{scheme.mode, scheme.first_pair};
       EXPECT_EQ(platform::pair_colours(p, scheme),
-                platform::pair_colours(platform::style_for_attribute(static_cast<std::uint8_t>(a), plain).pair, plain))
+                platform::pair_colours(
+                    platform::style_for_attribute(static_cast<std::uint8_t>(a), plain).pair, plain))
           << "attribute " << a;
     }
   }
@@ -125,21 +126,16 @@ TEST(ColourMap, SchemeFromTheTerminalsAbilities) {
     ColourScheme want;
   };
   const Case cases[] = {
-      {256, 65536, false, {ColourMode::Colour16, 1}},
-      {16, 257, false, {ColourMode::Colour16, 1}},
-      {16, 256, false, {ColourMode::Colour16, 0}},
-      {16, 255, false, {ColourMode::Colour8, 1}},
-      {8, 65, false, {ColourMode::Colour8, 1}},
-      {8, 64, false, {ColourMode::Colour8, 0}},
-      {8, 63, false, {ColourMode::Monochrome, 1}},
-      {256, 65536, true, {ColourMode::Monochrome, 1}},
+      {256, 65536, false, {ColourMode::Colour16, 1}}, {16, 257, false, {ColourMode::Colour16, 1}},
+      {16, 256, false, {ColourMode::Colour16, 0}},    {16, 255, false, {ColourMode::Colour8, 1}},
+      {8, 65, false, {ColourMode::Colour8, 1}},       {8, 64, false, {ColourMode::Colour8, 0}},
+      {8, 63, false, {ColourMode::Monochrome, 1}},    {256, 65536, true, {ColourMode::Monochrome, 1}},
       {0, 0, false, {ColourMode::Monochrome, 1}},
   };
   for (const auto& c : cases) {
     auto got = platform::choose_colour_scheme(c.colours, c.pairs, c.no_colour);
-    EXPECT_EQ(got, c.want) << c.colours << " colours, " << c.pairs << " pairs, no_colour "
-                           << c.no_colour << ": mode " << static_cast<int>(got.mode)
-                           << " first pair " << got.first_pair;
+    EXPECT_EQ(got, c.want) << c.colours << " colours, " << c.pairs << " pairs, no_colour " << c.no_colour
+                           << ": mode " << static_cast<int>(got.mode) << " first pair " << got.first_pair;
   }
 }
 

@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "platform/file_table.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -37,13 +37,9 @@ std::vector<std::string> folder_listing(const fs::path& folder) {
   return names;
 }
 
-void set_mtime(const fs::path& p, sys_seconds when) {
-  fs::last_write_time(p, file_clock::from_sys(when));
-}
+void set_mtime(const fs::path& p, sys_seconds when) { fs::last_write_time(p, file_clock::from_sys(when)); }
 
-sys_seconds mtime(const fs::path& p) {
-  return floor<seconds>(file_clock::to_sys(fs::last_write_time(p)));
-}
+sys_seconds mtime(const fs::path& p) { return floor<seconds>(file_clock::to_sys(fs::last_write_time(p))); }
 
 // Stamps are local time; the tests pin the zone.
 using UtcZone = testing_support::UtcZone;
@@ -84,15 +80,24 @@ TEST(DosWildcard, MatchesNameAndExtensionSeparately) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.RL", "A.RL", true},          {"*.RL", "ARL", false},
-      {"*.RL", "REPORT1.rl", true},    {"*.RL", "A.RLX", false},
-      {"*.*", "ARL", true},            {"*.*", "A.RL", true},
-      {"*", "ARL", true},              {"*", "A.RL", false},
-      {"A?C.*", "ABC.PD", true},       {"A?C.*", "AC.PD", false},
-      {"AB?.RL", "AB.RL", true},       {"?.RL", "AB.RL", false},
-      {"R*X.RL", "RABC.RL", true},     {"*.R", "A.RL", false},
-      {"*.R?", "A.R", true},           {"????????.???", "ABCDEFGH.XYZ", true},
-      {"REPORT1.RD", "report1.rd", true}, {"REPORT1.RD", "REPORT2.RD", false},
+      {"*.RL", "A.RL", true},
+      {"*.RL", "ARL", false},
+      {"*.RL", "REPORT1.rl", true},
+      {"*.RL", "A.RLX", false},
+      {"*.*", "ARL", true},
+      {"*.*", "A.RL", true},
+      {"*", "ARL", true},
+      {"*", "A.RL", false},
+      {"A?C.*", "ABC.PD", true},
+      {"A?C.*", "AC.PD", false},
+      {"AB?.RL", "AB.RL", true},
+      {"?.RL", "AB.RL", false},
+      {"R*X.RL", "RABC.RL", true},
+      {"*.R", "A.RL", false},
+      {"*.R?", "A.R", true},
+      {"????????.???", "ABCDEFGH.XYZ", true},
+      {"REPORT1.RD", "report1.rd", true},
+      {"REPORT1.RD", "REPORT2.RD", false},
       {"BMF.$$$", "bmf.$$$", true},
   };
   for (const auto& c : cases) {
@@ -110,8 +115,8 @@ TEST(FamilyName, OneToEightThenUpToThree) {
 
 TEST(FindFiles, ListsValidNormalFilesOncePerNameSorted) {
   testing_support::TempDir dir;
-  for (const char* name : {"B.RL", "a.rl", "A.RL", "e.Rl", "ARL", "TOOLONGNAME.RL", "bad-name.RL",
-                           "C.RLXX", ".H.RL", "D.RD"})
+  for (const char* name :
+       {"B.RL", "a.rl", "A.RL", "e.Rl", "ARL", "TOOLONGNAME.RL", "bad-name.RL", "C.RLXX", ".H.RL", "D.RD"})
     make_file(fs::path("def") / name);
   fs::create_directory("def/DIR.RL");
   auto found = platform::find_files("DEF\\*.RL");
@@ -195,8 +200,9 @@ TEST_F(DosStampWords, ManyStampsAreEachFilesOwn) {
   set_mtime("Def/SALES.SY", base + seconds{1});
   set_mtime("Def/Sub/X.RD", base + seconds{2});
   set_mtime("TOP.RL", base + seconds{3});
-  const std::vector<std::string> names = {"DEF\\PROG.PD", "def\\Sales.sy", "DEF\\PROG.P1",  "DEF\\SUB",
-                                          "DEF\\SUB\\x.rd", "top.rl",        "NOFOLDER\\A.B", "DEF\\SALES.SY."};
+  const std::vector<std::string> names = {"DEF\\PROG.PD",  "def\\Sales.sy",  "DEF\\PROG.P1",
+                                          "DEF\\SUB",      "DEF\\SUB\\x.rd", "top.rl",
+                                          "NOFOLDER\\A.B", "DEF\\SALES.SY."};
   const auto many = platform::file_stamps(names);
   ASSERT_EQ(many.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -295,7 +301,8 @@ TEST(ReplaceFile, RemovesTheTemporariesThatEndedProgramsLeft) {
   const Writer writers[] = {
       {"whole-file write", [] { return platform::write_whole_file("x.rl", "new"); }},
       {"copy", [] { return platform::copy_file("SOURCE", "X.RL"); }},
-      {"sequential output", [] {
+      {"sequential output",
+       [] {
          platform::FileTable files;
          return files.open(1, "X.RL", platform::FileMode::Output) == 0 && files.write(1, "new") == 0 &&
                 files.close(1) == 0;
@@ -394,7 +401,10 @@ TEST(SplitTextLines, CrLfWhenPresentElseLf) {
       {"\r\r\n", {"\r"}, "a lone CR is part of its line"},
       {"A\rB\nC\n", {"A\rB", "C"}, "LF file keeps a lone CR"},
       {"A\r\nB\nC\r\n", {"A", "B\nC"}, "a CR LF file splits on CR LF only"},
-      {"A\r\n\x1a" "B\r\n", {"A"}, "0x1A ends the text"},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {"A"},
+       "0x1A ends the text"},
       {"A\r\n\r\nB", {"A", "", "B"}, "empty line kept"},
       {"", {}, "empty text"},
       {"\x1a", {}, "only an end mark"},

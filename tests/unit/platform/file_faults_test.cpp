@@ -72,12 +72,18 @@ FileFault short_write(long bytes, int error_after) {
 
 const char* call_name(FileCall call) {
   switch (call) {
-    case FileCall::Open: return "open";
-    case FileCall::Read: return "read";
-    case FileCall::Write: return "write";
-    case FileCall::Fsync: return "fsync";
-    case FileCall::Close: return "close";
-    case FileCall::Rename: return "rename";
+    case FileCall::Open:
+      return "open";
+    case FileCall::Read:
+      return "read";
+    case FileCall::Write:
+      return "write";
+    case FileCall::Fsync:
+      return "fsync";
+    case FileCall::Close:
+      return "close";
+    case FileCall::Rename:
+      return "rename";
   }
   return "?";
 }
@@ -90,9 +96,9 @@ class FileFaults : public ::testing::Test {
 
 TEST_F(FileFaults, WholeFileWriteKeepsTheOldFileAndReportsTheErrno) {
   const FileFault cases[] = {
-      fault(FileCall::Open, ENOSPC),  fault(FileCall::Open, EACCES), fault(FileCall::Write, ENOSPC),
-      fault(FileCall::Write, EFBIG),  short_write(3, ENOSPC),        short_write(0, EDQUOT),
-      fault(FileCall::Fsync, EIO),    fault(FileCall::Close, EDQUOT), fault(FileCall::Rename, EACCES),
+      fault(FileCall::Open, ENOSPC), fault(FileCall::Open, EACCES),  fault(FileCall::Write, ENOSPC),
+      fault(FileCall::Write, EFBIG), short_write(3, ENOSPC),         short_write(0, EDQUOT),
+      fault(FileCall::Fsync, EIO),   fault(FileCall::Close, EDQUOT), fault(FileCall::Rename, EACCES),
   };
   for (const FileFault& c : cases) {
     SCOPED_TRACE(std::string(call_name(c.call)) + " errno " + std::to_string(c.error) + " short " +
@@ -141,9 +147,9 @@ TEST_F(FileFaults, RenameReportsTheErrnoAndMovesNothing) {
     FileFault fault;
     int error;
   };
-  for (const Case& c : {Case{fault(FileCall::Rename, EACCES), EACCES},
-                        Case{fault(FileCall::Rename, EXDEV), EXDEV},
-                        Case{fault(FileCall::Rename, EROFS), EROFS}}) {
+  for (const Case& c :
+       {Case{fault(FileCall::Rename, EACCES), EACCES}, Case{fault(FileCall::Rename, EXDEV), EXDEV},
+        Case{fault(FileCall::Rename, EROFS), EROFS}}) {
     SCOPED_TRACE(c.error);
     make_file("R.BRL", "backup");
     platform::reset_file_faults();
@@ -167,7 +173,7 @@ TEST_F(FileFaults, RenameReportsTheErrnoAndMovesNothing) {
 
 TEST_F(FileFaults, CopyKeepsTheDestinationAndTheSourceAndReportsTheErrno) {
   const FileFault cases[] = {
-      fault(FileCall::Open, EACCES, "A.RD"),   // the source
+      fault(FileCall::Open, EACCES, "A.RD"),    // the source
       fault(FileCall::Open, ENOSPC, ".B.RD."),  // the temporary destination
       fault(FileCall::Read, EIO, "A.RD"),
       fault(FileCall::Write, ENOSPC),
@@ -347,8 +353,9 @@ TEST_F(PainterFileFaults, ASaveOnAFailingDiskRaisesItsErrorAndKeepsTheReport) {
 }
 
 TEST_F(PainterFileFaults, ABackupThatCannotBeCopiedIsNotMade) {
-  for (const FileFault& f : {fault(FileCall::Open, ENOSPC, "REP.brd"), fault(FileCall::Write, ENOSPC, "REP.brl"),
-                             fault(FileCall::Rename, EACCES, "REP.brd")}) {
+  for (const FileFault& f :
+       {fault(FileCall::Open, ENOSPC, "REP.brd"), fault(FileCall::Write, ENOSPC, "REP.brl"),
+        fault(FileCall::Rename, EACCES, "REP.brd")}) {
     SCOPED_TRACE(std::string(call_name(f.call)) + " errno " + std::to_string(f.error));
     make_file("DEF/REP.RL", "layout\r\n");
     make_file("DEF/REP.RD", "definition");
@@ -383,8 +390,8 @@ TEST_F(FileFaults, StartUpFileFailuresNameTheirCauseInTheErrorWindow) {
     else make_file("FD01", "a configuration");
     platform::reset_file_faults();
     if (!c.folder) platform::arm_file_fault(c.fault);
-    int number = testing_support::runtime_error_number(
-        [] { framework::read_installation_file("FD01", 1250); });
+    int number =
+        testing_support::runtime_error_number([] { framework::read_installation_file("FD01", 1250); });
     EXPECT_STREQ(framework::error_description(number), c.description);
   }
   EXPECT_EQ(testing_support::runtime_error_number([] { framework::read_installation_file("NONE", 1); }),

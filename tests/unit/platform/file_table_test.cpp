@@ -84,7 +84,10 @@ TEST(SequentialFiles, ReadLfOrCrLfUntilEndMark) {
       {"A\r\nB\r\n", {"A", "B"}, "CR LF"},
       {"A\nB\n", {"A", "B"}, "LF"},
       {"A\r\nB", {"A", "B"}, "last line without ending"},
-      {"A\r\n\x1a" "B\r\n", {"A"}, "0x1A ends the file"},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {"A"},
+       "0x1A ends the file"},
       {"A\x1a", {"A"}, "0x1A ends the last line"},
       {"A\rB\r\n", {"A\rB"}, "a lone CR stays in the line"},
       {"\r\n\r\n", {"", ""}, "empty lines"},
@@ -165,9 +168,9 @@ TEST(FileErrors, BasicErrorNumbers) {
   EXPECT_FALSE(files.is_open(1));
 
   ASSERT_EQ(files.open(1, "A.TXT", FileMode::Input), 0);
-  EXPECT_EQ(files.open(1, "B.TXT", FileMode::Input), 55);     // number in use
-  EXPECT_EQ(files.open(2, "a.txt", FileMode::Output), 55);    // file open elsewhere
-  EXPECT_EQ(files.open(2, "a.txt", FileMode::Input), 0);      // reading twice is fine
+  EXPECT_EQ(files.open(1, "B.TXT", FileMode::Input), 55);   // number in use
+  EXPECT_EQ(files.open(2, "a.txt", FileMode::Output), 55);  // file open elsewhere
+  EXPECT_EQ(files.open(2, "a.txt", FileMode::Input), 0);    // reading twice is fine
   EXPECT_EQ(files.get(1, 1, record), 54);
   EXPECT_EQ(files.write_line(1, "no"), 54);
   EXPECT_EQ(files.get(9, 1, record), 52);

@@ -68,34 +68,20 @@ void run(const std::vector<Case>& cases) {
 
 TEST(KeyDecoder, ExtendedKeysByName) {
   run({
-      {"Up", {K("KEY_UP")}, {ext(72)}},
-      {"Down", {K("KEY_DOWN")}, {ext(80)}},
-      {"Left", {K("KEY_LEFT")}, {ext(75)}},
-      {"Right", {K("KEY_RIGHT")}, {ext(77)}},
-      {"Home", {K("KEY_HOME")}, {ext(71)}},
-      {"End", {K("KEY_END")}, {ext(79)}},
-      {"PgUp", {K("KEY_PPAGE")}, {ext(73)}},
-      {"PgDn", {K("KEY_NPAGE")}, {ext(81)}},
-      {"keypad Home", {K("KEY_A1")}, {ext(71)}},
-      {"keypad PgUp", {K("KEY_A3")}, {ext(73)}},
-      {"keypad End", {K("KEY_C1")}, {ext(79)}},
-      {"keypad PgDn", {K("KEY_C3")}, {ext(81)}},
-      {"Ins", {K("KEY_IC")}, {ext(82)}},
-      {"Del", {K("KEY_DC")}, {ext(83)}},
-      {"Shift+Del", {K("KEY_SDC")}, {ext(83)}},
-      {"Shift+Tab", {K("KEY_BTAB")}, {ext(15)}},
-      {"Ctrl+End", {K("kEND5")}, {ext(117)}},
-      {"Ctrl+Home", {K("kHOM5")}, {ext(119)}},
-      {"Ctrl+Left", {K("kLFT5")}, {ext(115)}},
-      {"Ctrl+Right", {K("kRIT5")}, {ext(116)}},
-      {"Ctrl+PgUp", {K("kPRV5")}, {ext(132)}},
-      {"Ctrl+PgDn", {K("kNXT5")}, {ext(118)}},
-      {"F1", {K("KEY_F(1)")}, {ext(59)}},
-      {"F5", {K("KEY_F(5)")}, {ext(63)}},
-      {"F10", {K("KEY_F(10)")}, {ext(68)}},
-      {"Shift+F1", {K("KEY_F(13)")}, {ext(84)}},
-      {"Ctrl+F10", {K("KEY_F(34)")}, {ext(103)}},
-      {"Alt+F1", {K("KEY_F(49)")}, {ext(104)}},
+      {"Up", {K("KEY_UP")}, {ext(72)}},           {"Down", {K("KEY_DOWN")}, {ext(80)}},
+      {"Left", {K("KEY_LEFT")}, {ext(75)}},       {"Right", {K("KEY_RIGHT")}, {ext(77)}},
+      {"Home", {K("KEY_HOME")}, {ext(71)}},       {"End", {K("KEY_END")}, {ext(79)}},
+      {"PgUp", {K("KEY_PPAGE")}, {ext(73)}},      {"PgDn", {K("KEY_NPAGE")}, {ext(81)}},
+      {"keypad Home", {K("KEY_A1")}, {ext(71)}},  {"keypad PgUp", {K("KEY_A3")}, {ext(73)}},
+      {"keypad End", {K("KEY_C1")}, {ext(79)}},   {"keypad PgDn", {K("KEY_C3")}, {ext(81)}},
+      {"Ins", {K("KEY_IC")}, {ext(82)}},          {"Del", {K("KEY_DC")}, {ext(83)}},
+      {"Shift+Del", {K("KEY_SDC")}, {ext(83)}},   {"Shift+Tab", {K("KEY_BTAB")}, {ext(15)}},
+      {"Ctrl+End", {K("kEND5")}, {ext(117)}},     {"Ctrl+Home", {K("kHOM5")}, {ext(119)}},
+      {"Ctrl+Left", {K("kLFT5")}, {ext(115)}},    {"Ctrl+Right", {K("kRIT5")}, {ext(116)}},
+      {"Ctrl+PgUp", {K("kPRV5")}, {ext(132)}},    {"Ctrl+PgDn", {K("kNXT5")}, {ext(118)}},
+      {"F1", {K("KEY_F(1)")}, {ext(59)}},         {"F5", {K("KEY_F(5)")}, {ext(63)}},
+      {"F10", {K("KEY_F(10)")}, {ext(68)}},       {"Shift+F1", {K("KEY_F(13)")}, {ext(84)}},
+      {"Ctrl+F10", {K("KEY_F(34)")}, {ext(103)}}, {"Alt+F1", {K("KEY_F(49)")}, {ext(104)}},
   });
 }
 
@@ -159,8 +145,7 @@ TEST(KeyDecoder, TypedCharactersGoThroughTheCodePage) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowed) {
   run({
-      {"CSI with parameters", {C(27), C(U'['), C(U'1'), C(U';'), C(U'9'), C(U'X'), C(U'a')},
-       {ch('a')}},
+      {"CSI with parameters", {C(27), C(U'['), C(U'1'), C(U';'), C(U'9'), C(U'X'), C(U'a')}, {ch('a')}},
       {"CSI tilde form", {C(27), C(U'['), C(U'2'), C(U'9'), C(U'~')}, {}},
       {"SS3", {C(27), C(U'O'), C(U'x'), C(U'b')}, {ch('b')}},
       {"CSI cut short", {C(27), C(U'['), C(U'1'), kIdle, C(U'c')}, {ch('c')}},

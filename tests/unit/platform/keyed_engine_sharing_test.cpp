@@ -64,9 +64,9 @@ struct Message {
   char key_in[platform::kKeyFieldLength] = {};
   char key_out[platform::kKeyFieldLength] = {};
   char filename[32] = {};
-  int milliseconds = 0;  // kCommitAfter
-  LoopOrder loop;        // kLoop
-  int failures = 0;      // kLoop: requests that did not end as they must
+  int milliseconds = 0;   // kCommitAfter
+  LoopOrder loop;         // kLoop
+  int failures = 0;       // kLoop: requests that did not end as they must
   int first_failure = 0;  // kLoop: the first such status
 };
 
@@ -212,8 +212,8 @@ class OtherProgram {
   bool started() const { return pid_ > 0; }
 
   // One request, carried out before this returns.
-  Message call(int function, const std::string& key = "", int record = 0,
-               const std::string& filename = "", int key_length = 0, char flag = 'U') {
+  Message call(int function, const std::string& key = "", int record = 0, const std::string& filename = "",
+               int key_length = 0, char flag = 'U') {
     Message m;
     m.function = static_cast<std::int16_t>(function);
     m.channel = 1;
@@ -553,7 +553,7 @@ TEST_F(KeyedEngineSharingTest, AProgramKilledInTheMiddleOfItsRequestsLeavesAWhol
         keys.erase(found);
       }
       int deletion = deleted_at(step);
-      if (step == last + 1) continue;  // added or not: the request under way
+      if (step == last + 1) continue;      // added or not: the request under way
       if (deletion == last + 1) continue;  // deleted or not: the request under way
       EXPECT_EQ(there, deletion < 0 || deletion > last) << name;
     }
@@ -574,7 +574,8 @@ TEST_F(KeyedEngineSharingTest, TheLastToCloseAfterAWriterLeavesEveryKeyInTheFile
   ASSERT_EQ(open_channel(reader, "LOG.SY", 1), 0);
   ASSERT_EQ(writer.call(platform::kFnAddKey, "B", 2).error_code, 0);
   ASSERT_EQ(writer.call(platform::kFnCloseAll).error_code, 0);
-  EXPECT_EQ(all_keys(reader, 1), (std::vector<std::pair<std::string, int>>{{padded("A", 4), 1}, {padded("B", 4), 2}}));
+  EXPECT_EQ(all_keys(reader, 1),
+            (std::vector<std::pair<std::string, int>>{{padded("A", 4), 1}, {padded("B", 4), 2}}));
   EngineRequest close_all;
   close_all.function = platform::kFnCloseAll;
   reader.call(close_all);
@@ -582,7 +583,8 @@ TEST_F(KeyedEngineSharingTest, TheLastToCloseAfterAWriterLeavesEveryKeyInTheFile
   std::filesystem::copy_file("LOG.SY", "COPY.SY");
   KeyedEngine later;
   ASSERT_EQ(open_channel(later, "COPY.SY", 1), 0);
-  EXPECT_EQ(all_keys(later, 1), (std::vector<std::pair<std::string, int>>{{padded("A", 4), 1}, {padded("B", 4), 2}}));
+  EXPECT_EQ(all_keys(later, 1),
+            (std::vector<std::pair<std::string, int>>{{padded("A", 4), 1}, {padded("B", 4), 2}}));
 }
 
 }  // namespace

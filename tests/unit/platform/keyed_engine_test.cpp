@@ -85,9 +85,9 @@ TEST_F(KeyedEngineTest, CreateChecksKeyLengthAndDuplicateSpecifier) {
     int status;
     char flag_out;
   } cases[] = {
-      {'U', 1, 0, 'U'},  {'U', 110, 0, 'U'}, {'U', 0, 6, 0},   {'U', 111, 6, 0},
-      {'U', -5, 6, 0},   {'D', 3, 0, 'D'},   {'D', 2, 6, 0},   {'u', 8, 0, 'U'},
-      {'d', 8, 0, 'D'},  {'X', 8, 20, 0},    {' ', 8, 20, 0},  {'\0', 8, 20, 0},
+      {'U', 1, 0, 'U'}, {'U', 110, 0, 'U'}, {'U', 0, 6, 0},  {'U', 111, 6, 0},
+      {'U', -5, 6, 0},  {'D', 3, 0, 'D'},   {'D', 2, 6, 0},  {'u', 8, 0, 'U'},
+      {'d', 8, 0, 'D'}, {'X', 8, 20, 0},    {' ', 8, 20, 0}, {'\0', 8, 20, 0},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -191,23 +191,16 @@ TEST_F(KeyedEngineTest, SearchFunctions) {
     std::string found;
     int record;
   } cases[] = {
-      {4, "AB", 0, "AB", 1},
-      {4, "ABC", 0, "ABC", 2},
-      {4, "A", 4, "", 0},  // present only as the prefix of longer keys
-      {4, "ABCD", 4, "", 0},
-      {5, "", 0, "AA\x10"s, 5},  // empty key: the first key
-      {5, "AB", 0, "AB", 1},
-      {5, "AB\x01"s, 0, "ABC", 2},
-      {5, "AC", 0, "B", 4},
-      {5, "C", 4, "", 0},
+      {4, "AB", 0, "AB", 1},       {4, "ABC", 0, "ABC", 2},
+      {4, "A", 4, "", 0},                                     // present only as the prefix of longer keys
+      {4, "ABCD", 4, "", 0},       {5, "", 0, "AA\x10"s, 5},  // empty key: the first key
+      {5, "AB", 0, "AB", 1},       {5, "AB\x01"s, 0, "ABC", 2},
+      {5, "AC", 0, "B", 4},        {5, "C", 4, "", 0},
       {12, "AB\xFF"s, 0, "B", 4},  // prefix + 255: first key not beginning with it
-      {12, "AB", 0, "ABC", 2},
-      {12, "B", 4, "", 0},
+      {12, "AB", 0, "ABC", 2},     {12, "B", 4, "", 0},
       {14, "AB", 0, "AA\x10"s, 5},  // bare prefix: the key just before it
-      {14, "ABD", 0, "ABC", 2},
-      {14, "AA\x10"s, 4, "", 0},
-      {8, "ZZZ", 0, "AA\x10"s, 5},
-      {9, "", 0, "B", 4},
+      {14, "ABD", 0, "ABC", 2},    {14, "AA\x10"s, 4, "", 0},
+      {8, "ZZZ", 0, "AA\x10"s, 5}, {9, "", 0, "B", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("function " + std::to_string(c.function) + " key " + c.key);
@@ -251,8 +244,7 @@ TEST_F(KeyedEngineTest, KeysCompareAsUnsignedBytes) {
   for (std::string key : {"A\xFF"s, "A\x80"s, "A\x00"s, "A\x7F"s, "\x80"s, "\x01"s}) {
     ASSERT_EQ(add(1, key), 0);
   }
-  const std::vector<std::string> order = {"\x01\x00"s, "A\x00"s, "A\x7F"s, "A\x80"s, "A\xFF"s,
-                                          "\x80\x00"s};
+  const std::vector<std::string> order = {"\x01\x00"s, "A\x00"s, "A\x7F"s, "A\x80"s, "A\xFF"s, "\x80\x00"s};
   std::vector<std::string> forward, backward;
   for (EngineRequest r = call(platform::kFnFindFirst, 1); r.error_code == 0;
        r = call(platform::kFnFindNext, 1)) {
@@ -427,7 +419,7 @@ TEST_F(KeyedEngineTest, AWriteLockHeldElsewhereEndsInFileLocked) {
   waitpid(child, nullptr, 0);
   EXPECT_EQ(status, platform::kStatusFileLocked);
   EXPECT_GE(waited, std::chrono::milliseconds(1000));  // waited for the lock first
-  EXPECT_EQ(add(1, "MINE"), 0);  // the lock is gone with the other program
+  EXPECT_EQ(add(1, "MINE"), 0);                        // the lock is gone with the other program
   EXPECT_EQ(call(platform::kFnFindEqual, 1, "HELD").error_code, platform::kStatusKeyNotFound);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
@@ -437,8 +429,8 @@ TEST_F(KeyedEngineTest, AWriteLockHeldElsewhereEndsInFileLocked) {
 // as status 27.
 TEST_F(KeyedEngineTest, ChannelsOnOneFileSeeEachOthersWritesAtOnce) {
   KeyedEngine quick(0);
-  auto send = [](KeyedEngine& e, int function, int channel, const std::string& key = "",
-                 int record = 0, const std::string& name = "") {
+  auto send = [](KeyedEngine& e, int function, int channel, const std::string& key = "", int record = 0,
+                 const std::string& name = "") {
     EngineRequest r;
     r.function = static_cast<std::int16_t>(function);
     r.channel = static_cast<std::int16_t>(channel);

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::RealPrinter;
 using platform::PrinterResult;
+using platform::RealPrinter;
 
 std::string contents(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -97,12 +97,16 @@ TEST(PrinterCommand, LinesGoToTheCommandsInputEndedByLf) {
   RealPrinter printer;
   ASSERT_EQ(printer.open(script + " " + out.string()), PrinterResult::Ok);
   EXPECT_TRUE(printer.to_command());
-  EXPECT_EQ(printer.write_line("\x1b" "E"), PrinterResult::Ok);
+  EXPECT_EQ(printer.write_line("\x1b"
+                               "E"),
+            PrinterResult::Ok);
   EXPECT_EQ(printer.write_line("line one"), PrinterResult::Ok);
   EXPECT_EQ(printer.form_feed(), PrinterResult::Ok);
   EXPECT_EQ(printer.close(), PrinterResult::Ok);
   // The command's own output went to the null device, not into the folder.
-  EXPECT_EQ(contents(out), "\x1b" "E\nline one\n\f");
+  EXPECT_EQ(contents(out),
+            "\x1b"
+            "E\nline one\n\f");
   EXPECT_FALSE(fs::exists("PRINTER.PRN"));
 }
 
@@ -183,10 +187,12 @@ TEST(PrinterCommandSignals, TheCommandDoesNotInheritIgnoredSignals) {
   testing_support::TempDir dir;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  struct sigaction old_pipe {}, old_size {};
+  struct sigaction old_pipe {
+  }, old_size{};
   ::sigaction(SIGPIPE, &ignore, &old_pipe);
   ::sigaction(SIGXFSZ, &ignore, &old_size);
-  const std::string script = make_script("ignored.sh", "cat >/dev/null; grep '^SigIgn' /proc/$$/status > ignored.txt");
+  const std::string script =
+      make_script("ignored.sh", "cat >/dev/null; grep '^SigIgn' /proc/$$/status > ignored.txt");
   RealPrinter printer;
   ASSERT_EQ(printer.open(script), PrinterResult::Ok);
   EXPECT_EQ(printer.write_line("line"), PrinterResult::Ok);

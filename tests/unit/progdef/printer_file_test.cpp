@@ -11,8 +11,8 @@
 #include "framework/frame.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
-#include "tests/support/test_helpers.h"
 #include "tests/support/test_disk.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -31,8 +31,11 @@ std::string printer_file(int count, int written = -1) {
 }
 
 TEST(PrinterFile, NamesAreTheFirstOfSeventeenItems) {
-  const std::string bytes = "2\r\n\"STANDARD\",\"a\",\"b\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
-                            "\"VERYLONGPRINTER\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+  const std::string bytes =
+      "2\r\n\"STANDARD\",\"a\",\"b\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+      "\"\"\r\n"
+      "\"VERYLONGPRINTER\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+      "\"\"\r\n";
   EXPECT_EQ(progdef::parse_printer_names(bytes), (std::vector<std::string>{"STANDARD", "VERYLONGPR"}));
 }
 
@@ -42,11 +45,13 @@ TEST(PrinterFile, HoldsNoneToAHundredPrinters) {
   ASSERT_EQ(hundred.size(), 100u);
   EXPECT_EQ(hundred.front(), "P1");
   EXPECT_EQ(hundred.back(), "P100");
-  EXPECT_EQ(testing_support::runtime_error_number([] { progdef::parse_printer_names(printer_file(101)); }), 9);
+  EXPECT_EQ(testing_support::runtime_error_number([] { progdef::parse_printer_names(printer_file(101)); }),
+            9);
 }
 
 TEST(PrinterFile, ShortFileIsInputPastEnd) {
-  EXPECT_EQ(testing_support::runtime_error_number([] { progdef::parse_printer_names(printer_file(3, 2)); }), 62);
+  EXPECT_EQ(testing_support::runtime_error_number([] { progdef::parse_printer_names(printer_file(3, 2)); }),
+            62);
   EXPECT_EQ(testing_support::runtime_error_number([] { progdef::parse_printer_names(""); }), 62);
 }
 

@@ -94,9 +94,12 @@ class ProgramDefinition : public ::testing::Test {
 };
 
 // Keys as the entry table lays them out, written out by hand.
-const std::string kRangeA = "L"s + b(1) + b(1) + text("CUSTNO", 10) + text("Customer numbers", 37) + "RNG" + b(0) + b(0);
-const std::string kRangeB = "L"s + b(1) + b(2) + text("ACCTYPE", 10) + text("Account type", 37) + "MAT" + b(0) + b(0);
-const std::string kRangeC = "L"s + b(1) + b(3) + text("MTHSALES", 10) + text("Lowest sales", 37) + "MIN" + b(3) + b(0);
+const std::string kRangeA =
+    "L"s + b(1) + b(1) + text("CUSTNO", 10) + text("Customer numbers", 37) + "RNG" + b(0) + b(0);
+const std::string kRangeB =
+    "L"s + b(1) + b(2) + text("ACCTYPE", 10) + text("Account type", 37) + "MAT" + b(0) + b(0);
+const std::string kRangeC =
+    "L"s + b(1) + b(3) + text("MTHSALES", 10) + text("Lowest sales", 37) + "MIN" + b(3) + b(0);
 
 TEST_F(ProgramDefinition, EntryKeysFollowTheLayoutOfEachEntry) {
   progdef::ReportFormat f;
@@ -111,7 +114,8 @@ TEST_F(ProgramDefinition, EntryKeysFollowTheLayoutOfEachEntry) {
   progdef::LoopEntry loop;
   loop.database = "CUSTOMER";
   loop.key_path = 14;
-  EXPECT_EQ(progdef::loop_key("CUSTLIST", 2, loop), "J"s + text("CUSTLIST", 10) + b(2) + text("CUSTOMER", 10) + b(14));
+  EXPECT_EQ(progdef::loop_key("CUSTLIST", 2, loop),
+            "J"s + text("CUSTLIST", 10) + b(2) + text("CUSTOMER", 10) + b(14));
 
   // Statement text is not padded.
   EXPECT_EQ(progdef::statement_key(3, 2, 100, "total = 0"), "J1"s + b(3) + b(2) + b(100) + "total = 0");
@@ -151,8 +155,8 @@ TEST_F(ProgramDefinition, ReportFormatWidthIsAnMbfSingleBothWays) {
   f.width = 13.3f;
   f.printer = "STANDARD";
   progdef::save_report_format(p, f);
-  EXPECT_EQ(keys(), std::vector<std::string>{"I"s + text("CUSTLIST", 10) + text("STANDARD", 10) + b(66) + b(60) +
-                                             "\xCD\xCC\x54\x84"s});
+  EXPECT_EQ(keys(), std::vector<std::string>{"I"s + text("CUSTLIST", 10) + text("STANDARD", 10) + b(66) +
+                                             b(60) + "\xCD\xCC\x54\x84"s});
 }
 
 TEST_F(ProgramDefinition, ReportFormatWithoutReportNameDeletesTheOldEntryAndStoresNone) {
@@ -162,7 +166,8 @@ TEST_F(ProgramDefinition, ReportFormatWithoutReportNameDeletesTheOldEntryAndStor
   progdef::ReportFormat f = progdef::load_report_format(p);
   f.report.clear();
   progdef::save_report_format(p, f);
-  EXPECT_EQ(keys(), (std::vector<std::string>{"A"s + b(4), "J"s + text("CUSTLIST", 10) + b(1) + text("CUSTOMER", 10) + b(2)}));
+  EXPECT_EQ(keys(), (std::vector<std::string>{
+                        "A"s + b(4), "J"s + text("CUSTLIST", 10) + b(1) + text("CUSTOMER", 10) + b(2)}));
   EXPECT_TRUE(f.loaded_key.empty());
   EXPECT_TRUE(progdef::load_report_format(p).report.empty());
 }
@@ -187,7 +192,7 @@ TEST_F(ProgramDefinition, RangesCloseUpEmptiedPositionsAndDropHelpWithoutAField)
   EXPECT_TRUE(r[4].field.empty());
 
   progdef::clear_values(r[2]);  // position 2 emptied
-  r[4].help = "No field";    // a help message without a field name
+  r[4].help = "No field";       // a help message without a field name
   progdef::save_ranges(p, 1, r);
 
   std::string c_at_2 = kRangeC;
@@ -195,8 +200,8 @@ TEST_F(ProgramDefinition, RangesCloseUpEmptiedPositionsAndDropHelpWithoutAField)
   std::set<std::string> stored;
   for (const std::string& k : keys()) stored.insert(k);
   EXPECT_EQ(stored, (std::set<std::string>{stripped(kRangeA), stripped(c_at_2), stripped(other_sequence),
-                                            stripped("L1"s + b(1) + b(1) + text("Leave both empty", 70)),
-                                            stripped("L1"s + b(1) + b(2) + text("Month 3", 70))}));
+                                           stripped("L1"s + b(1) + b(1) + text("Leave both empty", 70)),
+                                           stripped("L1"s + b(1) + b(2) + text("Month 3", 70))}));
   // The working copy now holds what was stored, under its new keys.
   EXPECT_EQ(r[2].field, "MTHSALES");
   EXPECT_EQ(stripped(r[2].loaded_key), stripped(c_at_2));
@@ -205,7 +210,8 @@ TEST_F(ProgramDefinition, RangesCloseUpEmptiedPositionsAndDropHelpWithoutAField)
 }
 
 TEST_F(ProgramDefinition, SubTotalsAreStoredAtPositionsWithoutGaps) {
-  const std::string report = "K"s + b(1) + b(1) + text("REPORT", 10) + text("Total for Report", 45) + b(0) + b(0);
+  const std::string report =
+      "K"s + b(1) + b(1) + text("REPORT", 10) + text("Total for Report", 45) + b(0) + b(0);
   const std::string town = "K"s + b(1) + b(2) + text("TOWN", 10) + text("Total by town", 45) + b(0) + b(0);
   const std::string next = "K"s + b(2) + b(1) + text("TOWN", 10) + text("Other sequence", 45) + b(0) + b(0);
   add(report);
@@ -222,7 +228,8 @@ TEST_F(ProgramDefinition, SubTotalsAreStoredAtPositionsWithoutGaps) {
   std::string town_at_1 = town;
   town_at_1[2] = 1;
   EXPECT_EQ(keys(), stripped_all({town_at_1,
-                                  "K"s + b(1) + b(2) + text("MTHSALES", 10) + text("Total for Sales", 45) + b(12) + b(0),
+                                  "K"s + b(1) + b(2) + text("MTHSALES", 10) + text("Total for Sales", 45) +
+                                      b(12) + b(0),
                                   next}));
 }
 
@@ -319,8 +326,9 @@ TEST_F(ProgramDefinition, StatementLinesKeepTheirPlacesAfterAnInsert) {
   EXPECT_EQ(again.lines[2], "A");
   EXPECT_EQ(again.lines[3], "B");
   EXPECT_EQ(again.lines[4], "");
-  EXPECT_EQ(keys(), (std::vector<std::string>{"J1"s + b(1) + b(1) + b(1) + "X", "J1"s + b(1) + b(1) + b(2) + "A",
-                                              "J1"s + b(1) + b(1) + b(3) + "B"}));
+  EXPECT_EQ(keys(),
+            (std::vector<std::string>{"J1"s + b(1) + b(1) + b(1) + "X", "J1"s + b(1) + b(1) + b(2) + "A",
+                                      "J1"s + b(1) + b(1) + b(3) + "B"}));
 }
 
 TEST_F(ProgramDefinition, ChangedLineWhoseEntryHasGoneIsStillSaved) {
@@ -357,8 +365,9 @@ TEST_F(ProgramDefinition, FailedSaveLeavesTheOldGroup) {
   expect_fatal_stop([&] { progdef::save_statement_block(p, 1, 1, block); });
   EXPECT_TRUE(message_shown("ISAM ERROR - Key already on file for write key request"));
   reopen();
-  EXPECT_EQ(keys(), (std::vector<std::string>{"J1"s + b(1) + b(1) + b(1) + "A", "J1"s + b(1) + b(1) + b(2) + "B",
-                                              "J1"s + b(1) + b(1) + b(3) + "D"}));
+  EXPECT_EQ(keys(),
+            (std::vector<std::string>{"J1"s + b(1) + b(1) + b(1) + "A", "J1"s + b(1) + b(1) + b(2) + "B",
+                                      "J1"s + b(1) + b(1) + b(3) + "D"}));
 }
 
 TEST_F(ProgramDefinition, LoopSaveReplacesTheLoadedEntry) {
@@ -379,9 +388,12 @@ TEST_F(ProgramDefinition, StoredBytesOutOfRangeAreTheCorruptionStop) {
     std::string key;
     std::function<void(framework::Program&)> load;
   } cases[] = {
-      {"B"s + b(31) + "\0"s + text("CUSTOMER", 10), [](framework::Program& q) { progdef::load_program_databases(q); }},
-      {"G"s + text("CUSTOMER", 10) + "1A", [](framework::Program& q) { progdef::load_key_paths(q, "CUSTOMER"); }},
-      {"G"s + text("CUSTOMER", 10) + "15", [](framework::Program& q) { progdef::load_key_paths(q, "CUSTOMER"); }},
+      {"B"s + b(31) + "\0"s + text("CUSTOMER", 10),
+       [](framework::Program& q) { progdef::load_program_databases(q); }},
+      {"G"s + text("CUSTOMER", 10) + "1A",
+       [](framework::Program& q) { progdef::load_key_paths(q, "CUSTOMER"); }},
+      {"G"s + text("CUSTOMER", 10) + "15",
+       [](framework::Program& q) { progdef::load_key_paths(q, "CUSTOMER"); }},
       {"I"s + text("../X", 10), [](framework::Program& q) { progdef::load_report_format(q); }},
   };
   int n = 0;
@@ -396,7 +408,8 @@ TEST_F(ProgramDefinition, StoredBytesOutOfRangeAreTheCorruptionStop) {
 }
 
 TEST_F(ProgramDefinition, MoreThan100StatementLinesAreTheCorruptionStop) {
-  for (int line = 1; line <= 101; ++line) add("J1"s + b(1) + b(1) + b(line > 100 ? 100 : line) + std::to_string(line));
+  for (int line = 1; line <= 101; ++line)
+    add("J1"s + b(1) + b(1) + b(line > 100 ? 100 : line) + std::to_string(line));
   expect_fatal_stop([&] { progdef::load_statement_block(p, 1, 1); });
   EXPECT_TRUE(message_shown("CORRUPTION of header record on file TEST.PD"));
 }

@@ -44,11 +44,12 @@ const Case kCases[] = {
     {"X = sum(~MONTHS~)", &kPlainAmount, ""},
     {"X = ~MONTHS~ + SUM(Y)", &kPlainAmount, ""},  // "SUM(" anywhere frees every array
     {"X = ~MONTHS~ + S(Y)", &kPlainAmount, "Field MONTHS is defined as an array"},
-    {"X = ~NAME~ + ~MONTHS~", &kPlainAmount, "Field MONTHS is defined as an array"},  // every pair is looked up
-    {"X = ~MONTHS~ (1)", &kPlainAmount, "Field MONTHS is defined as an array"},       // directly followed only
-    {"? \"~ (unbalanced\"", &kPlainAmount, ""},                   // quoted text is not examined
+    {"X = ~NAME~ + ~MONTHS~", &kPlainAmount,
+     "Field MONTHS is defined as an array"},                                     // every pair is looked up
+    {"X = ~MONTHS~ (1)", &kPlainAmount, "Field MONTHS is defined as an array"},  // directly followed only
+    {"? \"~ (unbalanced\"", &kPlainAmount, ""},  // quoted text is not examined
     {"? \"a\" + ~NAME~ + \"~\"", &kPlainAmount, ""},
-    {"? ~NAME~ && ~ ( comment", &kPlainAmount, ""},               // nor anything after "&&"
+    {"? ~NAME~ && ~ ( comment", &kPlainAmount, ""},                        // nor anything after "&&"
     {"? \"&&\" + ~NAME", &kPlainAmount, "Unmatched field delimiter '~'"},  // "&&" inside quotes is text
     {"&& only a comment", &kPlainAmount, ""},
     {"", &kPlainAmount, ""},
@@ -85,7 +86,8 @@ TEST(StatementValidation, AnotherMarker) {
   const auto lookup = lookup_in(kPlainAmount);
   EXPECT_EQ(progdef::validate_statement("? #NAME#", '#', "@", lookup), "");
   EXPECT_EQ(progdef::validate_statement("? #NAME", '#', "@", lookup), "Unmatched field delimiter '#'");
-  EXPECT_EQ(progdef::validate_statement("? ##", '#', "@", lookup), "'##' Syntax not valid in program statements");
+  EXPECT_EQ(progdef::validate_statement("? ##", '#', "@", lookup),
+            "'##' Syntax not valid in program statements");
   EXPECT_EQ(progdef::validate_statement("? ~NAME", '#', "@", lookup), "");
 }
 
@@ -239,7 +241,8 @@ TEST(BlockText, LinesLoseControlBytesAndAreCutTo90) {
 }
 
 TEST(BlockNames, OneToEightOfCapitalsAndDigitsButNotBmf) {
-  for (const char* name : {"BLOCK", "A", "B1234567", "BMF1", "BM"}) EXPECT_TRUE(progdef::valid_block_name(name)) << name;
+  for (const char* name : {"BLOCK", "A", "B1234567", "BMF1", "BM"})
+    EXPECT_TRUE(progdef::valid_block_name(name)) << name;
   for (const char* name : {"", "BMF", "BLOCK.X", "..\\X", "A B", "block", "B12345678", "A/B"})
     EXPECT_FALSE(progdef::valid_block_name(name)) << name;
 }

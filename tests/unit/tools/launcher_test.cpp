@@ -36,9 +36,7 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
-void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void write_file(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // ------------------------------------------------------------ command lines
 
@@ -54,8 +52,7 @@ TEST(LauncherCommandLine, AcceptsTheClosingProcedureAndKestrunWithFiveArguments)
       {"kestrun N B: SALES Y PLINK86", Kind::Kestrun, {"N", "B:", "SALES", "Y", "PLINK86"}},
       // An empty definition directory leaves two blanks in a row.
       {"kestrun N  SALES Y PLINK86", Kind::Kestrun, {"N", "", "SALES", "Y", "PLINK86"}},
-      {"kestrun N B:\\DEV\\ SALES Y PLINK86", Kind::Kestrun,
-       {"N", "B:\\DEV\\", "SALES", "Y", "PLINK86"}},
+      {"kestrun N B:\\DEV\\ SALES Y PLINK86", Kind::Kestrun, {"N", "B:\\DEV\\", "SALES", "Y", "PLINK86"}},
   };
   for (const auto& c : cases) {
     LauncherCommand got = tools::parse_command_line(c.line);
@@ -70,11 +67,11 @@ TEST(LauncherCommandLine, RefusesEverythingElseWithAMessage) {
       "quorva3",
       "QUORVA3 ",
       "QUORVA3 now",
-      "kestrun N B: SALES Y",              // four arguments
-      "kestrun N B: SALES Y PLINK86 X",    // six
-      "kestrun N B: SALES Y PLINK86 ",     // a trailing blank is a sixth, empty one
-      "kestrun  N B: SALES Y PLINK86",     // a leading blank shifts every argument
-      "kestrun N B:\tX SALES Y PLINK86",   // control character inside an argument
+      "kestrun N B: SALES Y",             // four arguments
+      "kestrun N B: SALES Y PLINK86 X",   // six
+      "kestrun N B: SALES Y PLINK86 ",    // a trailing blank is a sixth, empty one
+      "kestrun  N B: SALES Y PLINK86",    // a leading blank shifts every argument
+      "kestrun N B:\tX SALES Y PLINK86",  // control character inside an argument
       "KESTRUN N B: SALES Y PLINK86",
       "del *.*",
       "kestrun;rm N B: SALES Y PLINK86",
@@ -96,19 +93,20 @@ TEST(LauncherCommandFile, TakesExactlyOneLine) {
 
   EXPECT_EQ(tools::parse_command_file("").kind, Kind::Refused);
   EXPECT_EQ(tools::parse_command_file("\r\n").kind, Kind::Refused);
-  EXPECT_EQ(tools::parse_command_file("QUORVA3\r\nkestrun N  SALES Y PLINK86\r\n").kind,
-            Kind::Refused);
+  EXPECT_EQ(tools::parse_command_file("QUORVA3\r\nkestrun N  SALES Y PLINK86\r\n").kind, Kind::Refused);
   EXPECT_EQ(tools::parse_command_file("\r\nQUORVA3\r\n").kind, Kind::Refused);
 }
 
 // A 0x1A byte ends the text: whatever follows it is never read.
 TEST(LauncherCommandFile, IgnoresEverythingAfterTheEndOfTextByte) {
   const LineCase cases[] = {
-      {"QUORVA3\x1A" "kestrun N  SALES Y PLINK86\r\n", Kind::EndSession, {}},
+      {"QUORVA3\x1A"
+       "kestrun N  SALES Y PLINK86\r\n",
+       Kind::EndSession,
+       {}},
       {"QUORVA3\r\n\x1A\r\ndel *.*\r\n", Kind::EndSession, {}},
       {"kestrun N  SALES Y PLINK86\x1A X\r\n", Kind::Kestrun, {"N", "", "SALES", "Y", "PLINK86"}},
-      {"kestrun N  SALES Y PLINK86\r\n\x1AQUORVA3\r\n", Kind::Kestrun,
-       {"N", "", "SALES", "Y", "PLINK86"}},
+      {"kestrun N  SALES Y PLINK86\r\n\x1AQUORVA3\r\n", Kind::Kestrun, {"N", "", "SALES", "Y", "PLINK86"}},
       {"\x1AQUORVA3\r\n", Kind::Refused, {}},  // nothing before it: an empty file
   };
   for (const auto& c : cases) {
@@ -124,15 +122,14 @@ TEST(LauncherCommandFile, IgnoresEverythingAfterTheEndOfTextByte) {
 // file (or none) as the real program would, or runs `vandor_does`.
 class RecordingStarter : public tools::ProgramStarter {
  public:
-  std::vector<std::string> absent;         // programs that are not on the disk
-  std::map<std::string, int> unstartable;  // programs found whose start fails, with the errno
+  std::vector<std::string> absent;                        // programs that are not on the disk
+  std::map<std::string, int> unstartable;                 // programs found whose start fails, with the errno
   std::vector<std::optional<std::string>> vandor_leaves;  // per VANDOR run
   std::function<void()> vandor_does;
   std::vector<std::pair<std::string, std::vector<std::string>>> started;
   std::vector<bool> command_file_at_start;
 
-  tools::ProgramRun run(const std::string& program,
-                        const std::vector<std::string>& arguments) override {
+  tools::ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) override {
     tools::ProgramRun outcome;
     for (const auto& a : absent) {
       if (a == program) {
@@ -168,8 +165,7 @@ class RecordingStarter : public tools::ProgramStarter {
 class LauncherSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"FD01", "TABLE.KYS", "SCREEN.KYS", "FD01A", "RESERVED"})
-      write_file(name, "x");
+    for (const char* name : {"FD01", "TABLE.KYS", "SCREEN.KYS", "FD01A", "RESERVED"}) write_file(name, "x");
   }
   testing_support::TempDir dir;
   RecordingStarter starter;
@@ -200,7 +196,7 @@ TEST_F(LauncherSession, RunsKestrunWithItsArgumentsThenVandorAfresh) {
 
 TEST_F(LauncherSession, EndsWhenNoCommandFileIsLeft) {
   write_file("QUORVA1.BAT", "kestrun N  OLD Y PLINK86\r\n");  // left by an earlier session
-  starter.vandor_leaves = {std::nullopt};  // e.g. ended by the interrupt key
+  starter.vandor_leaves = {std::nullopt};                     // e.g. ended by the interrupt key
   EXPECT_EQ(tools::run_session(starter, out), 0) << out.str();
   ASSERT_EQ(starter.started.size(), 1u);
   EXPECT_FALSE(starter.command_file_at_start[0]);
@@ -229,8 +225,9 @@ TEST_F(LauncherSession, ALinkThatCannotRunLeavesTheBatchErrorFileAndStartsVandor
     int error;           // the errno of a start that fails
     std::string reason;
   };
-  for (const Case& c : {Case{"kestrun", 0, "program kestrun not found"},
-                        Case{nullptr, E2BIG, std::string("program kestrun cannot be started: ") + ::strerror(E2BIG)}}) {
+  for (const Case& c :
+       {Case{"kestrun", 0, "program kestrun not found"},
+        Case{nullptr, E2BIG, std::string("program kestrun cannot be started: ") + ::strerror(E2BIG)}}) {
     RecordingStarter s;
     if (c.absent) s.absent = {c.absent};
     else s.unstartable["kestrun"] = c.error;
@@ -240,7 +237,8 @@ TEST_F(LauncherSession, ALinkThatCannotRunLeavesTheBatchErrorFileAndStartsVandor
     ASSERT_EQ(s.started.size(), 2u) << o.str();
     EXPECT_EQ(s.started[1].first, "VANDOR");
     EXPECT_TRUE(s.started[1].second.empty());
-    EXPECT_NE(o.str().find(c.reason + "; the batch was generated but not linked"), std::string::npos) << o.str();
+    EXPECT_NE(o.str().find(c.reason + "; the batch was generated but not linked"), std::string::npos)
+        << o.str();
     EXPECT_EQ(read_file("DEF/SALES.ERR"), "Batch SALES was generated but not linked: " + c.reason + "\r\n");
     fs::remove("DEF/SALES.ERR");
   }
@@ -401,9 +399,9 @@ class LauncherDate : public ::testing::Test {
 };
 
 std::string fd01_with_date(const std::string& date, const std::string& end = "\r\n") {
-  return end + "DEMO" + end + date + end + "0" + end + "QUORVA Development System" + end +
-         "STANDARD" + end + "8" + end + "66" + end + "60" + end + "\"\x12\",80" + end +
-         "\"\x0F\",132" + end + "7" + end + "1" + end + "C" + end;
+  return end + "DEMO" + end + date + end + "0" + end + "QUORVA Development System" + end + "STANDARD" + end +
+         "8" + end + "66" + end + "60" + end + "\"\x12\",80" + end + "\"\x0F\",132" + end + "7" + end + "1" +
+         end + "C" + end;
 }
 
 // Record 3 becomes today's date in the key table's date order; every other
@@ -424,7 +422,10 @@ TEST_F(LauncherDate, ASessionStartPutsTodayIntoTheDateRecordAlone) {
       {'E', split_lf, rest_lf, "05/03/31"},
       {'A', split_lf, rest_lf, "03/05/31"},
       // Bytes after the end-of-text byte are no records, but they stay.
-      {'E', split_crlf, rest_crlf + "\x1A" "01/01/2026\r\n", "05/03/31"},
+      {'E', split_crlf,
+       rest_crlf + "\x1A"
+                   "01/01/2026\r\n",
+       "05/03/31"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("order ") + c.order + (c.before[0] == '\n' ? ", LF lines" : ", CR LF lines"));
@@ -477,9 +478,11 @@ TEST_F(LauncherDate, ADamagedFileLeavesFd01AloneWithAMessage) {
     const char* names;
   };
   const Case cases[] = {
-      {"\r\nDEMO\r\n", true, "FD01"},                                   // no date record
-      {whole.substr(0, whole.rfind("C\r\n")), true, "FD01"},            // thirteen records
-      {"\r\nDEMO\r\n\x1A" "01/01/2026\r\n0\r\n", true, "FD01"},      // ended before record 3
+      {"\r\nDEMO\r\n", true, "FD01"},                         // no date record
+      {whole.substr(0, whole.rfind("C\r\n")), true, "FD01"},  // thirteen records
+      {"\r\nDEMO\r\n\x1A"
+       "01/01/2026\r\n0\r\n",
+       true, "FD01"},  // ended before record 3
       {whole, false, "TABLE.KYS"},
   };
   for (const Case& c : cases) {
@@ -529,8 +532,7 @@ TEST(LauncherInit, CopiesTheDefaultFilesAndBuildsTheReservedWordFile) {
   const fs::path data = fs::path(dir.path()) / "data";
   fs::create_directories(data);
   const std::map<std::string, std::string> defaults = {
-      {"TABLE.KYS", "table\r\n"}, {"SCREEN.KYS", "screen\r\n"}, {"FD01", "fd01\r\n"},
-      {"FD01A", "fd01a\r\n"}};
+      {"TABLE.KYS", "table\r\n"}, {"SCREEN.KYS", "screen\r\n"}, {"FD01", "fd01\r\n"}, {"FD01A", "fd01a\r\n"}};
   for (const auto& [name, bytes] : defaults) write_file(data / name, bytes);
   write_file(data / "RESERVED.txt", "# words\r\nDATE\r\nrecno\r\n\r\nNAME\r\n");
 
@@ -544,8 +546,7 @@ TEST(LauncherInit, CopiesTheDefaultFilesAndBuildsTheReservedWordFile) {
   int key_length = 0;
   auto keys = keys_of(engine, (disk / "RESERVED.").string(), &key_length);
   EXPECT_EQ(key_length, 10);
-  EXPECT_EQ(keys, (std::vector<std::string>{padded("DATE", 10), padded("NAME", 10),
-                                            padded("RECNO", 10)}));
+  EXPECT_EQ(keys, (std::vector<std::string>{padded("DATE", 10), padded("NAME", 10), padded("RECNO", 10)}));
 
   // A second init never overwrites a disk.
   std::ostringstream again;
@@ -566,9 +567,10 @@ TEST(LauncherInit, NewFilesFollowTheUmask) {
   write_file(demo / "disk.txt", "copy NOTES\r\ncopy DEMO.BMF\r\n");
   write_file(demo / "NOTES", "notes\r\n");
   write_file(demo / "DEMO.BMF", "blocks\r\n");
-  const std::pair<const char*, fs::perms> modes[] = {
-      {"TABLE.KYS", fs::perms(0444)}, {"SCREEN.KYS", fs::perms(0700)}, {"FD01", fs::perms(0444)},
-      {"FD01A", fs::perms(0600)}};
+  const std::pair<const char*, fs::perms> modes[] = {{"TABLE.KYS", fs::perms(0444)},
+                                                     {"SCREEN.KYS", fs::perms(0700)},
+                                                     {"FD01", fs::perms(0444)},
+                                                     {"FD01A", fs::perms(0600)}};
   for (const auto& [name, mode] : modes) fs::permissions(data / name, mode);
   fs::permissions(demo / "NOTES", fs::perms(0700));
   fs::permissions(demo / "DEMO.BMF", fs::perms(0444));
@@ -580,8 +582,7 @@ TEST(LauncherInit, NewFilesFollowTheUmask) {
   ::umask(saved);
   ASSERT_EQ(status, 0) << out.str();
   for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A", "NOTES", "DEMO.BMF"}) {
-    EXPECT_EQ(static_cast<int>(fs::status(disk / name).permissions() & fs::perms::all), 0644)
-        << name;
+    EXPECT_EQ(static_cast<int>(fs::status(disk / name).permissions() & fs::perms::all), 0644) << name;
   }
   EXPECT_EQ(read_file(disk / "NOTES"), "notes\r\n");
   EXPECT_EQ(read_file(disk / "FD01"), read_file(data / "FD01"));

@@ -35,8 +35,8 @@ void write_file(const std::string& name, const std::string& text) {
 // standard input, in the current folder.
 ToolRun tkam(const std::string& args, const std::string& input = "") {
   write_file("stdin.txt", input);
-  std::string command = std::string("'") + QUORVA_BIN_DIR + "/tkam' " + args +
-                        " <stdin.txt >stdout.txt 2>stderr.txt";
+  std::string command =
+      std::string("'") + QUORVA_BIN_DIR + "/tkam' " + args + " <stdin.txt >stdout.txt 2>stderr.txt";
   int raw = std::system(command.c_str());
   ToolRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -105,17 +105,17 @@ TEST_F(TkamToolTest, BadInputIsRefusedAndAddsNothing) {
     const char* input;
     const char* message;  // part of the message on standard error
   } cases[] = {
-      {"load KEYS.SY", "NEW\nOLD\n", "line 2"},          // already in the unique file
-      {"load KEYS.SY", "NEW\nNEW\n", "line 2"},          // twice in the dump
-      {"load KEYS.SY", "NEW\nFIVE5\n", "line 2"},        // longer than the key length
-      {"load KEYS.SY", "NEW\nA\\x4\n", "line 2"},        // short escape
-      {"load KEYS.SY", "NEW\nN\\q\n", "line 2"},         // unknown escape
-      {"load KEYS.SY", "A\nB\nC\tx\n", "line 3"},        // record not a number
-      {"load KEYS.SY", "A\tB\t3\n", "line 1"},           // two TABs
-      {"load KEYS.SY", "A\t40000\n", "line 1"},          // record out of range
-      {"load KEYS.SY", "A\n\nB\n", "line 2"},            // empty line
-      {"load KEYS.SY", "A\n\tB\n", "line 2"},            // no key
-      {"load KEYS.SY", "A\nraw\x80\n", "line 2"},        // raw byte outside 0x20-0x7E
+      {"load KEYS.SY", "NEW\nOLD\n", "line 2"},    // already in the unique file
+      {"load KEYS.SY", "NEW\nNEW\n", "line 2"},    // twice in the dump
+      {"load KEYS.SY", "NEW\nFIVE5\n", "line 2"},  // longer than the key length
+      {"load KEYS.SY", "NEW\nA\\x4\n", "line 2"},  // short escape
+      {"load KEYS.SY", "NEW\nN\\q\n", "line 2"},   // unknown escape
+      {"load KEYS.SY", "A\nB\nC\tx\n", "line 3"},  // record not a number
+      {"load KEYS.SY", "A\tB\t3\n", "line 1"},     // two TABs
+      {"load KEYS.SY", "A\t40000\n", "line 1"},    // record out of range
+      {"load KEYS.SY", "A\n\nB\n", "line 2"},      // empty line
+      {"load KEYS.SY", "A\n\tB\n", "line 2"},      // no key
+      {"load KEYS.SY", "A\nraw\x80\n", "line 2"},  // raw byte outside 0x20-0x7E
       {"load TEXT.SY", "A\n", "not a keyed file"},
       {"dump TEXT.SY", "", "not a keyed file"},
       {"info TEXT.SY", "", "not a keyed file"},
