@@ -63,22 +63,26 @@ bool is_folder(const fs::path& p) {
 
 // The stored entry of `folder` whose name equals `component` without regard
 // to case. Among several, a folder when one is wanted, then the lowest name.
+// Read with the C library's folder calls: programs look names up before
+// their first screen, and these keep the standard library's folder
+// iteration (some 128 KiB of its pages) out of their start.
 std::optional<std::string> find_entry(const fs::path& folder, const std::string& component,
                                       bool want_folder) {
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-  if (ec) return std::nullopt;
+  const fs::path where = folder.empty() ? fs::path(".") : folder;
+  DIR* folder_stream = ::opendir(where.c_str());
+  if (!folder_stream) return std::nullopt;
   std::optional<std::string> best;
   int best_rank = 0;
-  for (const auto& entry : it) {
-    std::string stored = entry.path().filename().string();
-    if (!same_dos_name(stored, component)) continue;
-    int rank = (want_folder && !entry.is_directory(ec)) ? 1 : 0;
+  while (const dirent* entry = ::readdir(folder_stream)) {
+    std::string stored(entry->d_name);
+    if (stored == "." || stored == ".." || !same_dos_name(stored, component)) continue;
+    int rank = (want_folder && !is_folder(where / stored)) ? 1 : 0;
     if (!best || rank < best_rank || (rank == best_rank && stored < *best)) {
       best = stored;
       best_rank = rank;
     }
   }
+  ::closedir(folder_stream);
   return best;
 }
 
@@ -647,9 +651,7 @@ std::vector<std::string> find_files(std::string_view dos_specification) {
   if (pattern.empty()) return {};
   fs::path where = folder.empty() ? fs::path(".") : resolve_name(folder);
   if (where.empty()) where = ".";
-  // Read with the C library's own folder calls: the error review lists
-  // files before the generator's first screen, and these keep the
-  // standard library's folder iteration out of every program's start.
+  // The C library's folder calls, as in find_entry.
   DIR* folder_stream = ::opendir(where.c_str());
   if (!folder_stream) return {};
   std::vector<std::string> names;
