@@ -189,6 +189,18 @@ int use_write_ahead_log(sqlite3* db) {
   return exec(db, "PRAGMA synchronous=FULL");
 }
 
+// SQLite otherwise sets aside room for 20 pages in every page cache it
+// creates and writes every one of them at once, whatever the file's size;
+// pages are allocated as they are read instead. Set before SQLite starts,
+// once for the process; changes nothing in what a file holds.
+void hold_little_memory_at_open() {
+  static const bool once = [] {
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    return true;
+  }();
+  (void)once;
+}
+
 // The connection to the regular file at `path`: the one this process has
 // open already, or a new one. Null when the file is not there or SQLite
 // cannot open it.
@@ -205,12 +217,17 @@ std::shared_ptr<Connection> acquire_connection(const std::string& path) {
   if (found != reg.open.end()) {
     if (std::shared_ptr<Connection> shared = found->second.lock()) return shared;
   }
+  hold_little_memory_at_open();
   auto connection = std::make_shared<Connection>();
   if (sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     return nullptr;
   }
   sqlite3_extended_result_codes(connection->db, 1);
+  // No slots for SQLite's small allocations kept ahead (some 120 KiB a
+  // connection, every page of it written at the open): the few statements
+  // of a channel get by with the ordinary allocator.
+  sqlite3_db_config(connection->db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
   std::erase_if(reg.open, [](const auto& entry) { return entry.second.expired(); });
   reg.open[id] = connection;
   return connection;
