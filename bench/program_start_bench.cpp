@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -173,12 +173,12 @@ class ScreenWatch {
 // One start of one program.
 
 struct StartResult {
-  std::string error;          // empty when the run went as planned
-  double alternate_ms = 0;    // fork to the switch to the alternate screen
-  double first_screen_ms = 0; // fork to the first screen
-  long peak_kib = 0;          // ru_maxrss of the child
+  std::string error;                         // empty when the run went as planned
+  double alternate_ms = 0;                   // fork to the switch to the alternate screen
+  double first_screen_ms = 0;                // fork to the first screen
+  long peak_kib = 0;                         // ru_maxrss of the child
   std::map<std::string, long> resident_kib;  // at the first screen, by mapping
-  std::string output;         // every byte received, for error reports
+  std::string output;                        // every byte received, for error reports
 };
 
 // The resident memory of a stopped process by what is mapped: the program,
@@ -227,8 +227,7 @@ std::vector<std::string> child_environment() {
   for (char** e = environ; *e != nullptr; ++e) {
     std::string_view entry = *e;
     if (entry.starts_with("TERM=") || entry.starts_with("LANG=") || entry.starts_with("LC_") ||
-        entry.starts_with("LINES=") || entry.starts_with("COLUMNS=") ||
-        entry.starts_with("QUORVA_CHAIN="))
+        entry.starts_with("LINES=") || entry.starts_with("COLUMNS=") || entry.starts_with("QUORVA_CHAIN="))
       continue;
     env.emplace_back(entry);
   }
@@ -394,7 +393,8 @@ const TempFolder* demo_disk(std::string& error) {
     disk = std::make_unique<TempFolder>("demo");
     const fs::path quorva = bin_dir() / "quorva";
     const fs::path target = disk->path() / "disk";
-    const std::string command = "'" + quorva.string() + "' init '" + target.string() + "' --demo >/dev/null 2>&1";
+    const std::string command =
+        "'" + quorva.string() + "' init '" + target.string() + "' --demo >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) failure = "cannot lay out the demo disk with " + quorva.string();
   }
   error = failure;
@@ -441,7 +441,8 @@ void BM_ProgramStart(benchmark::State& state, const ProgramRun* run) {
     state.SkipWithError((failure + " (set QUORVA_BIN_DIR)").c_str());
     return;
   }
-  const fs::path program = run->executable[0] == '/' ? fs::path(run->executable) : bin_dir() / run->executable;
+  const fs::path program =
+      run->executable[0] == '/' ? fs::path(run->executable) : bin_dir() / run->executable;
   if (access(program.c_str(), X_OK) != 0) {
     state.SkipWithError(("not built: " + program.string() + " (set QUORVA_BIN_DIR)").c_str());
     return;
@@ -497,9 +498,10 @@ void BM_ProgramStart(benchmark::State& state, const ProgramRun* run) {
 void print_summary() {
   if (g_figures.empty()) return;
   const auto ncurses = g_figures.find("ncurses");
-  std::printf("\nProgram start-up (fork to first screen, %d runs each; targets: median < %.0f ms, "
-              "peak RSS < %ld KiB; ratios to the bare ncurses program)\n",
-              g_figures.begin()->second.runs, kTargetMedianMs, kTargetPeakKiB);
+  std::printf(
+      "\nProgram start-up (fork to first screen, %d runs each; targets: median < %.0f ms, "
+      "peak RSS < %ld KiB; ratios to the bare ncurses program)\n",
+      g_figures.begin()->second.runs, kTargetMedianMs, kTargetPeakKiB);
   std::printf("%-8s %10s %8s %8s %13s %13s %10s %8s %8s  %s\n", "program", "median_ms", "p90_ms", "max_ms",
               "alt_screen_ms", "peak_rss_KiB", "floor_KiB", "x_time", "x_rss", "targets");
   for (const ProgramRun& run : kPrograms) {
@@ -514,11 +516,11 @@ void print_summary() {
                              : 0;
     std::printf("%-8s %10.2f %8.2f %8.2f %13.2f %13ld %10ld %8.2f %8.2f  %s\n", run.label, f.median_ms,
                 f.p90_ms, f.max_ms, f.alternate_median_ms, f.peak_kib, f.floor_kib, x_time, x_rss,
-                run.reference              ? "(reference)"
-                : time_ok && memory_ok     ? "met"
-                : time_ok                  ? "MISSED (memory)"
-                : memory_ok                ? "MISSED (time)"
-                                           : "MISSED (time, memory)");
+                run.reference          ? "(reference)"
+                : time_ok && memory_ok ? "met"
+                : time_ok              ? "MISSED (memory)"
+                : memory_ok            ? "MISSED (time)"
+                                       : "MISSED (time, memory)");
   }
   std::printf("\nResident memory at the first screen, KiB, by mapping (one run, the program stopped)\n");
   for (const ProgramRun& run : kPrograms) {

@@ -94,8 +94,8 @@ std::string upper_case(std::string_view text) {
   return out;
 }
 
-ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits,
-                       platform::ChainArea& chain, const FailedStart& failed) {
+ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits, platform::ChainArea& chain,
+                       const FailedStart& failed) {
   bool after_failed_start = failed.error != 0;
   for (;;) {
     Program p(machine);

@@ -49,8 +49,8 @@ constexpr const char* kNoSystem = "No system specified";
 constexpr const char* kFatalGeneration = "FATAL ERROR IN GENERATION CYCLE ";
 constexpr const char* kAcceptHelp = "To accept displayed entries use ALT + J";
 
-constexpr std::array<const char*, 7> kTypeNames = {"",          "File Maintenance", "Inquiry", "Posting",
-                                                   "Report",    "Menu",             "Batch"};
+constexpr std::array<const char*, 7> kTypeNames = {
+    "", "File Maintenance", "Inquiry", "Posting", "Report", "Menu", "Batch"};
 constexpr int kMenuType = 5;
 
 struct Label {
@@ -81,7 +81,17 @@ struct Question {
   const char* answers;  // one-letter answers; nullptr: the check below
 };
 
-enum QuestionId { kGenerate, kNetworked, kCompile, kAllModules, kLinkQ, kLinker, kSwitches, kObjects, kLibraries };
+enum QuestionId {
+  kGenerate,
+  kNetworked,
+  kCompile,
+  kAllModules,
+  kLinkQ,
+  kLinker,
+  kSwitches,
+  kObjects,
+  kLibraries
+};
 const std::array<Question, 9> kQuestions = {{
     {&Options::generate, 10, 24, 1, framework::kFieldCapsDigits,
      "Enter N if code generation not required , otherwise enter Y", nullptr, "YN"},
@@ -94,14 +104,14 @@ const std::array<Question, 9> kQuestions = {{
      "N for automatic selection based on date stamps", "YSN"},
     {&Options::link, 12, 24, 1, framework::kFieldCapsDigits,
      "Enter N if a .EXE program is not to be produced, otherwise enter Y", nullptr, "YN"},
-    {&Options::linker, 12, 58, 8, framework::kFieldCapsDigits, "Enter linker name, PLINK86, LINK or TLINK", nullptr,
-     nullptr},
-    {&Options::switches, 14, 24, 40, framework::kFieldText, "Enter any compilation switches required", nullptr,
-     nullptr},
+    {&Options::linker, 12, 58, 8, framework::kFieldCapsDigits, "Enter linker name, PLINK86, LINK or TLINK",
+     nullptr, nullptr},
+    {&Options::switches, 14, 24, 40, framework::kFieldText, "Enter any compilation switches required",
+     nullptr, nullptr},
     {&Options::objects, 15, 24, 40, framework::kFieldCaps,
      "Enter any external object files to be linked with this program", nullptr, nullptr},
-    {&Options::libraries, 16, 24, 40, framework::kFieldCaps, "Enter libraries to be used in link phase", nullptr,
-     nullptr},
+    {&Options::libraries, 16, 24, 40, framework::kFieldCaps, "Enter libraries to be used in link phase",
+     nullptr, nullptr},
 }};
 
 std::string trimmed(std::string s) {
@@ -123,7 +133,9 @@ class Driver {
  private:
   void draw_screen();
   void show_options();
-  void message(const std::string& row25, const std::string& row24 = {}) { framework::show_message(p_, row24, row25); }
+  void message(const std::string& row25, const std::string& row24 = {}) {
+    framework::show_message(p_, row24, row25);
+  }
   std::optional<std::string> program_prompt();
   bool start_batch(const std::string& name, const std::string& last_started);
   bool load_definition();
@@ -144,7 +156,7 @@ class Driver {
   Program& p_;
   const GenerationSteps& steps_;
   Generation g_;
-  std::string entry_;  // the last program prompt entry
+  std::string entry_;   // the last program prompt entry
   bool fault_ = false;  // a keyed-file fault was reported in this run
 };
 
@@ -203,7 +215,7 @@ void Driver::run() {
       }
       auto entry = program_prompt();
       if (!entry) continue;  // the review ran: draw again
-      Generation fresh;  // only the folder and the dialect carry over
+      Generation fresh;      // only the folder and the dialect carry over
       fresh.definition_directory = dir();
       fresh.dialect = g_.dialect;
       g_ = fresh;
@@ -337,14 +349,20 @@ bool Driver::applies(int id) const {
   const Options& o = g_.options;
   const bool c = g_.dialect == Dialect::C;
   switch (id) {
-    case kNetworked: return o.generate == "Y";
-    case kAllModules: return g_.batch && (o.generate == "Y" || o.compile == "Y");
-    case kLinkQ: return c;
+    case kNetworked:
+      return o.generate == "Y";
+    case kAllModules:
+      return g_.batch && (o.generate == "Y" || o.compile == "Y");
+    case kLinkQ:
+      return c;
     case kLinker:
     case kObjects:
-    case kLibraries: return c && o.link == "Y";
-    case kSwitches: return o.compile == "Y";
-    default: return true;
+    case kLibraries:
+      return c && o.link == "Y";
+    case kSwitches:
+      return o.compile == "Y";
+    default:
+      return true;
   }
 }
 
@@ -369,7 +387,8 @@ bool Driver::ask_one(int id, bool& back, bool& accepted) {
     }
     std::string value = q.answers ? r.text : trimmed(r.text);
     bool valid;
-    if (q.answers) valid = value.size() == 1 && std::string_view(q.answers).find(value[0]) != std::string::npos;
+    if (q.answers)
+      valid = value.size() == 1 && std::string_view(q.answers).find(value[0]) != std::string::npos;
     else if (id == kLinker) valid = value == kPlink86 || value == kLink || value == kTlink;
     else valid = quotable(value);
     if (!valid) {
@@ -477,7 +496,8 @@ void Driver::work_on_module() {
 
   // Module selection.
   bool compile_only = false;
-  if (g_.batch && o.all_modules == "N" && o.generate == "Y" && platform::file_exists(file(g_.program, ".PRG"))) {
+  if (g_.batch && o.all_modules == "N" && o.generate == "Y" &&
+      platform::file_exists(file(g_.program, ".PRG"))) {
     if (!date_rule_selects(compile_only)) {
       if (compile_only) hand_on(kCompileProgram, true, 0, false, {});
       restart(kReviewFlagClear);
@@ -488,9 +508,9 @@ void Driver::work_on_module() {
 
   // Dispatch.
   if (o.generate == "N") hand_on(kCompileProgram, false, 0, false, {});
-  framework::show_message(p_, "",
-                          "Generation in progress. If required, press " + p_.keys.control_key_name + " & I to abort.",
-                          false, true);
+  framework::show_message(
+      p_, "", "Generation in progress. If required, press " + p_.keys.control_key_name + " & I to abort.",
+      false, true);
   const std::string prg = file(g_.program, ".PRG");
   if (!platform::write_whole_file(prg, "", &error)) file_failure(error, prg, 4120);
   fault_ = false;
@@ -519,7 +539,8 @@ void Driver::work_on_module() {
     if (steps_.write_menu) {
       r = steps_.write_menu(p_, g_);
     } else {
-      report_generation_fault(p_, dir(), g_.program, "Menu programs cannot be generated by this installation");
+      report_generation_fault(p_, dir(), g_.program,
+                              "Menu programs cannot be generated by this installation");
       r.faults.push_back("no menu writer");
     }
     if (r.aborted) {
@@ -541,10 +562,13 @@ void Driver::work_on_module() {
 void Driver::generation_incomplete() {
   p_.close_all_files();
   delete_if_there(file(g_.program, ".PRG"));
-  if (g_.batch) platform::write_whole_file(file(g_.run.name, ".ERR"), "Generation of " + g_.program + " failed\r\n");
+  if (g_.batch)
+    platform::write_whole_file(file(g_.run.name, ".ERR"), "Generation of " + g_.program + " failed\r\n");
 }
 
-bool Driver::date_rule_selects(bool& compile_only) { return generator::date_rule_selects(p_, g_, compile_only); }
+bool Driver::date_rule_selects(bool& compile_only) {
+  return generator::date_rule_selects(p_, g_, compile_only);
+}
 
 void Driver::hand_on(const char* program, bool compile_only, float code_size, bool collected,
                      const RootTables& tables) {
@@ -582,7 +606,8 @@ void Driver::hand_on(const char* program, bool compile_only, float code_size, bo
       t.tm_isdst = -1;
       const auto when = std::chrono::system_clock::from_time_t(std::mktime(&t));
       std::error_code ec;
-      std::filesystem::last_write_time(platform::resolve_name(prg), std::chrono::file_clock::from_sys(when), ec);
+      std::filesystem::last_write_time(platform::resolve_name(prg), std::chrono::file_clock::from_sys(when),
+                                       ec);
     } else {
       delete_if_there(prg);
     }
@@ -612,7 +637,8 @@ bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
     }
   }
   const auto source = stamp_seconds(dir + g.program + ".PRG");
-  for (const auto& stamp : platform::file_stamps(candidate_files(dir, g.program, g.system, databases, report)))
+  for (const auto& stamp :
+       platform::file_stamps(candidate_files(dir, g.program, g.system, databases, report)))
     if (newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source)) return true;
   if (g.options.compile == "Y") {
     const auto object = stamp_seconds(dir + g.program + (g.dialect == Dialect::C ? ".OBJ" : ".FOX"));
@@ -633,8 +659,9 @@ std::optional<std::int64_t> stamp_seconds(const std::string& file) {
   return s->seconds;
 }
 
-std::vector<std::string> candidate_files(const std::string& dir, const std::string& program, const std::string& system,
-                                         const std::vector<std::string>& databases, const std::string& report) {
+std::vector<std::string> candidate_files(const std::string& dir, const std::string& program,
+                                         const std::string& system, const std::vector<std::string>& databases,
+                                         const std::string& report) {
   std::vector<std::string> files = {dir + program + ".PD"};
   for (int i = 1; i <= kMaxSourceParts; ++i) files.push_back(dir + program + ".P" + std::to_string(i));
   files.push_back(dir + system + ".SY");
@@ -655,7 +682,8 @@ std::vector<std::string> fault_lines(const std::string& text) {
   return lines;
 }
 
-void report_generation_fault(Program& p, const std::string& dir, const std::string& program, const std::string& text) {
+void report_generation_fault(Program& p, const std::string& dir, const std::string& program,
+                             const std::string& text) {
   p.machine.sound.beep();
   p.screen.SCROLLWIN(21, 1, 24, 80, 0, 1);
   p.screen.locate(22, 1);

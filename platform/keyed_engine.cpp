@@ -49,7 +49,8 @@ class Statement {
   // Prepares the statement unless it is already; SQLITE_OK or the failure.
   int ready() {
     if (stmt_) return SQLITE_OK;
-    if (sqlite3_prepare_v3(db_, sql_, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK) return SQLITE_OK;
+    if (sqlite3_prepare_v3(db_, sql_, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK)
+      return SQLITE_OK;
     int rc = sqlite3_extended_errcode(db_);
     return rc == SQLITE_OK ? SQLITE_ERROR : rc;
   }
@@ -219,8 +220,8 @@ std::shared_ptr<Connection> acquire_connection(const std::string& path) {
   }
   hold_little_memory_at_open();
   auto connection = std::make_shared<Connection>();
-  if (sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     return nullptr;
   }
   sqlite3_extended_result_codes(connection->db, 1);
@@ -305,9 +306,14 @@ void write_key_out(const std::string& found, EngineRequest& request) {
 
 char normal_flag(char flag) {
   switch (flag) {
-    case 'U': case 'u': return 'U';
-    case 'D': case 'd': return 'D';
-    default: return 0;
+    case 'U':
+    case 'u':
+      return 'U';
+    case 'D':
+    case 'd':
+      return 'D';
+    default:
+      return 0;
   }
 }
 
@@ -362,7 +368,8 @@ struct KeyedEngine::Impl {
     if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
     if (version != kLayoutVersion) return kStatusCorruptHeader;
     Statement meta(channel.db, "SELECT kind, keylen FROM meta");
-    if (rc = meta.ready(); rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
+    if (rc = meta.ready(); rc != SQLITE_OK)
+      return is_lock_error(rc) ? kStatusFileLocked : kStatusCorruptHeader;
     std::string kind;
     int key_length = 0;
     rc = meta.fetch(&kind, &key_length);
@@ -416,11 +423,18 @@ struct KeyedEngine::Impl {
     // file meanwhile finds it empty (status 5) or whole, never half made.
     std::string schema =
         "BEGIN IMMEDIATE;"
-        "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
-        "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";"
+        "PRAGMA application_id=" +
+        std::to_string(kApplicationId) +
+        ";"
+        "PRAGMA user_version=" +
+        std::to_string(kLayoutVersion) +
+        ";"
         "CREATE TABLE meta(keylen INTEGER NOT NULL, kind TEXT NOT NULL) STRICT;"
-        "INSERT INTO meta VALUES(" + std::to_string(r.key_length) + ", '" + flag + "');"
-        "CREATE TABLE keys(k BLOB PRIMARY KEY CHECK(length(k) = " + std::to_string(r.key_length) +
+        "INSERT INTO meta VALUES(" +
+        std::to_string(r.key_length) + ", '" + flag +
+        "');"
+        "CREATE TABLE keys(k BLOB PRIMARY KEY CHECK(length(k) = " +
+        std::to_string(r.key_length) +
         "), rec INTEGER NOT NULL) STRICT, WITHOUT ROWID;"
         "COMMIT;";
     std::shared_ptr<Connection> conn = acquire_connection(path);
@@ -592,8 +606,8 @@ struct KeyedEngine::Impl {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return read_failure(rc);
     unsigned suffix = 1;
     if (rc == SQLITE_ROW) {
-      unsigned highest = static_cast<unsigned char>(found[n - 2]) * 256u +
-                         static_cast<unsigned char>(found[n - 1]);
+      unsigned highest =
+          static_cast<unsigned char>(found[n - 2]) * 256u + static_cast<unsigned char>(found[n - 1]);
       if (highest == kMaxSuffix) return kStatusKeyAlreadyOnFile;
       suffix = highest + 1;
     }
@@ -748,8 +762,8 @@ bool KeyedEngine::reopen(const OpenChannel& handed) {
   }
   channel.path = handed.path;
   channel.filename = handed.filename;
-  channel.has_position = handed.has_position &&
-                         handed.position.size() == static_cast<std::size_t>(channel.key_length);
+  channel.has_position =
+      handed.has_position && handed.position.size() == static_cast<std::size_t>(channel.key_length);
   if (channel.has_position) channel.position = handed.position;
   impl_->channels.emplace(handed.channel, std::move(channel));
   return true;

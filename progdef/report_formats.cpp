@@ -38,7 +38,8 @@ constexpr int kListFile = 3;  // file number the report list reads descriptions 
 constexpr const char* kReportHelp = "Enter the name of a previously defined report";
 constexpr const char* kPrinterHelp = "Enter the name of a printer to be used as a default";
 constexpr const char* kFormLengthHelp = "Enter the length of the page expressed in no. of lines";
-constexpr const char* kWidthHelp = "Enter the width of the paper that will be used (ie. 13.3 for 14.5 inch paper)";
+constexpr const char* kWidthHelp =
+    "Enter the width of the paper that will be used (ie. 13.3 for 14.5 inch paper)";
 constexpr const char* kNotOnDisk = "Report not on development data disk";
 constexpr const char* kReEnter = "You must now re-enter the report name";
 
@@ -46,9 +47,12 @@ struct Label {
   int row, col;
   const char* text;
 };
-constexpr Label kLabels[] = {{kReportRow, 12, "Report Name"},   {kDescriptionRow, 12, "Description"},
-                             {13, 12, "DEFAULT:"},              {kPrinterRow, 14, "Printer name"},
-                             {kFormLengthRow, 14, "Form length"}, {kPrintLinesRow, 14, "Print lines"},
+constexpr Label kLabels[] = {{kReportRow, 12, "Report Name"},
+                             {kDescriptionRow, 12, "Description"},
+                             {13, 12, "DEFAULT:"},
+                             {kPrinterRow, 14, "Printer name"},
+                             {kFormLengthRow, 14, "Form length"},
+                             {kPrintLinesRow, 14, "Print lines"},
                              {kWidthRow, 14, "Print width"}};
 
 enum class Step { Report, Printer, FormLength, PrintLines, Width, Confirm };
@@ -122,14 +126,18 @@ void FormatsScreen::draw() {
 
 void FormatsScreen::show_number(int row, int width, double value, int decimals) {
   p_.editor.decimals = decimals;
-  framework::display_field(p_, row, kValueColumn, framework::kFieldNumber, width, framework::basic_str(value));
+  framework::display_field(p_, row, kValueColumn, framework::kFieldNumber, width,
+                           framework::basic_str(value));
   p_.editor.decimals = 0;
 }
 
 void FormatsScreen::show_values() {
-  framework::display_field(p_, kReportRow, kValueColumn, framework::kFieldCapsDigits, kReportWidth, f_.report);
-  framework::display_field(p_, kDescriptionRow, kValueColumn, framework::kFieldText, kDescriptionWidth, description_);
-  framework::display_field(p_, kPrinterRow, kValueColumn, framework::kFieldCapsDigits, kPrinterWidth, f_.printer);
+  framework::display_field(p_, kReportRow, kValueColumn, framework::kFieldCapsDigits, kReportWidth,
+                           f_.report);
+  framework::display_field(p_, kDescriptionRow, kValueColumn, framework::kFieldText, kDescriptionWidth,
+                           description_);
+  framework::display_field(p_, kPrinterRow, kValueColumn, framework::kFieldCapsDigits, kPrinterWidth,
+                           f_.printer);
   show_number(kFormLengthRow, kLinesWidth, f_.form_length);
   show_number(kPrintLinesRow, kLinesWidth, f_.print_lines);
   show_number(kWidthRow, kWidthWidth, f_.width, kWidthDecimals);
@@ -184,7 +192,8 @@ Step FormatsScreen::report() {
     framework::LISTRP(p_, 9, 34, 23, 72, p_.config.definition_directory, "*.RL", chosen, kListFile);
     if (chosen.empty()) {
       f_.report = previous;
-      framework::display_field(p_, kReportRow, kValueColumn, framework::kFieldCapsDigits, kReportWidth, previous);
+      framework::display_field(p_, kReportRow, kValueColumn, framework::kFieldCapsDigits, kReportWidth,
+                               previous);
       return Step::Report;
     }
     name = chosen;
@@ -201,14 +210,17 @@ Step FormatsScreen::report() {
   auto refuse_name = [&](const std::string& line1, const std::string& line2) {
     refuse(line1, line2);
     f_.report = previous;
-    framework::display_field(p_, kReportRow, kValueColumn, framework::kFieldCapsDigits, kReportWidth, previous);
+    framework::display_field(p_, kReportRow, kValueColumn, framework::kFieldCapsDigits, kReportWidth,
+                             previous);
     return Step::Report;
   };
   if (!facts.on_disk) return refuse_name("", kNotOnDisk);
-  if (!facts.system.empty() && facts.system != s_.values.system) return refuse_name("Report uses a different system", "");
+  if (!facts.system.empty() && facts.system != s_.values.system)
+    return refuse_name("Report uses a different system", "");
   f_.report = name;
   description_ = facts.description;
-  framework::display_field(p_, kDescriptionRow, kValueColumn, framework::kFieldText, kDescriptionWidth, description_);
+  framework::display_field(p_, kDescriptionRow, kValueColumn, framework::kFieldText, kDescriptionWidth,
+                           description_);
   return Step::Printer;
 }
 
@@ -222,7 +234,8 @@ Step FormatsScreen::printer() {
   std::string name = r.text;
   auto restore = [&] {
     f_.printer = previous;
-    framework::display_field(p_, kPrinterRow, kValueColumn, framework::kFieldCapsDigits, kPrinterWidth, previous);
+    framework::display_field(p_, kPrinterRow, kValueColumn, framework::kFieldCapsDigits, kPrinterWidth,
+                             previous);
     return Step::Printer;
   };
   if (r.list || name.empty()) {
@@ -245,8 +258,8 @@ Step FormatsScreen::printer() {
 Step FormatsScreen::form_length() {
   if (f_.form_length == 0) f_.form_length = p_.config.form_length;
   const int previous = f_.form_length;
-  framework::FieldResult r =
-      ask(kFormLengthRow, framework::kFieldNumber, kLinesWidth, framework::basic_str(previous), kFormLengthHelp, false);
+  framework::FieldResult r = ask(kFormLengthRow, framework::kFieldNumber, kLinesWidth,
+                                 framework::basic_str(previous), kFormLengthHelp, false);
   if (r.form_exit) return Step::Confirm;
   if (r.escaped) return Step::Printer;
   const double value = r.number;
@@ -284,8 +297,8 @@ Step FormatsScreen::print_lines() {
 Step FormatsScreen::width() {
   if (f_.width == 0) f_.width = static_cast<float>(p_.config.print_width_inches);
   const float previous = f_.width;
-  framework::FieldResult r = ask(kWidthRow, framework::kFieldNumber, kWidthWidth, framework::basic_str(previous),
-                                 kWidthHelp, false, kWidthDecimals);
+  framework::FieldResult r = ask(kWidthRow, framework::kFieldNumber, kWidthWidth,
+                                 framework::basic_str(previous), kWidthHelp, false, kWidthDecimals);
   if (r.form_exit) return Step::Confirm;
   if (r.escaped) return Step::PrintLines;
   // Compared as the single the entry stores, so that 13.3 is 13.3.
@@ -312,10 +325,18 @@ Leave FormatsScreen::run() {
         step = report();
         if (leave_back_) return Leave::Back;
         break;
-      case Step::Printer: step = printer(); break;
-      case Step::FormLength: step = form_length(); break;
-      case Step::PrintLines: step = print_lines(); break;
-      case Step::Width: step = width(); break;
+      case Step::Printer:
+        step = printer();
+        break;
+      case Step::FormLength:
+        step = form_length();
+        break;
+      case Step::PrintLines:
+        step = print_lines();
+        break;
+      case Step::Width:
+        step = width();
+        break;
       case Step::Confirm: {
         p_.editor.form_keys = false;
         const std::optional<char> reply = framework::ask_choice(p_, "Are your entries correct", "YYN", true);

@@ -120,13 +120,20 @@ std::vector<std::string> format_stage_values(const StageValues& v) {
 
 std::string type_text(int type_code) {
   switch (type_code) {
-    case 1: return "File Maintenance";
-    case 2: return "Inquiry";
-    case 3: return "Posting";
-    case 4: return "Report";
-    case 5: return "Menu";
-    case 6: return "Batch";
-    default: return "";
+    case 1:
+      return "File Maintenance";
+    case 2:
+      return "Inquiry";
+    case 3:
+      return "Posting";
+    case 4:
+      return "Report";
+    case 5:
+      return "Menu";
+    case 6:
+      return "Batch";
+    default:
+      return "";
   }
 }
 
@@ -141,7 +148,8 @@ void load_stage(Stage& s) {
     if (s.databases[n].empty()) continue;
     SystemDatabase found;
     if (!find_system_database(p, s.databases[n], found)) {
-      framework::show_message(p, "Unable to find database " + s.databases[n] + " on system definition", "", true);
+      framework::show_message(p, "Unable to find database " + s.databases[n] + " on system definition", "",
+                              true);
       failure_exit(p);
     }
     s.database_kinds[n] = found.kind;
@@ -197,11 +205,11 @@ void failure_exit(Program& p) {
 void after_exit(Program& p) {
   if (p.failed_start.error != 0) {
     const StageValues values = parse_stage_values(p.chain.stage_values);
-    framework::show_message(p,
-                            p.failed_start.program + " cannot be started: " +
-                                std::generic_category().message(p.failed_start.error),
-                            "Stage code " + std::to_string(values.stage_code) + " could not be handed over",
-                            true);
+    framework::show_message(
+        p,
+        p.failed_start.program +
+            " cannot be started: " + std::generic_category().message(p.failed_start.error),
+        "Stage code " + std::to_string(values.stage_code) + " could not be handed over", true);
     p.failed_start = {};
     throw framework::ProgramEnd{framework::ProgramEnd::Kind::ToSystem, ""};
   }
@@ -220,7 +228,8 @@ void show_program_lines(Stage& s, int label_col, int value_col) {
   }
   framework::display_field(p, kProgramLinesRow, value_col, framework::kFieldText, kNameWidth,
                            v.program + " " + v.program_description);
-  framework::display_field(p, kProgramLinesRow + 1, value_col, framework::kFieldText, kTypeWidth, v.type_text);
+  framework::display_field(p, kProgramLinesRow + 1, value_col, framework::kFieldText, kTypeWidth,
+                           v.type_text);
   framework::display_field(p, kProgramLinesRow + 2, value_col, framework::kFieldText, kNameWidth,
                            v.system + " " + v.system_description);
 }
@@ -258,7 +267,8 @@ bool start_from_shell(Program& p, const std::string& program_argument, const std
   v.type_text = type_text(v.type_code);
   v.program_description = get_text(p.keyed.key, kHeaderDescription, kDescriptionWidth);
   v.system = get_text(p.keyed.key, kHeaderSystem, kNameFieldWidth);
-  if (!definitions::valid_name(v.system)) return refuse(p, "Program definition " + definition + " names no valid system");
+  if (!definitions::valid_name(v.system))
+    return refuse(p, "Program definition " + definition + " names no valid system");
 
   const std::string system = definitions::definition_file(p, v.system, ".SY");
   if (!platform::file_exists(system)) return refuse(p, "System definition " + system + " not found");

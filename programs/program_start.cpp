@@ -55,9 +55,10 @@ int program_start(int argc, char** argv, const framework::ProgramTraits& traits)
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::printf("%s - %s\nUsage: %s [--help] [--version]\n"
-                  "Reads TABLE.KYS, SCREEN.KYS and FD01 in the current directory.\n",
-                  identity, traits.summary.c_str(), identity);
+      std::printf(
+          "%s - %s\nUsage: %s [--help] [--version]\n"
+          "Reads TABLE.KYS, SCREEN.KYS and FD01 in the current directory.\n",
+          identity, traits.summary.c_str(), identity);
       return 0;
     }
     if (arg == "--version") {

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The whole test suite: bootstrap, build and run every test; then the same
+# The whole test suite: bootstrap, check the layout of the code, build and
+# run every test; then the same
 # under AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target
 # briefly. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 bash scripts/bootstrap.sh
+
+echo "== layout of the code (.clang-format; scripts/check-format.sh --fix applies it)"
+bash scripts/check-format.sh
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
