@@ -3,8 +3,9 @@
 // loading a dump adds the duplicates again in the same order.
 #include "tools/key_dump.h"
 
+#include <istream>
 #include <ostream>
-#include <vector>
+#include <sstream>
 
 #include "framework/keyed_request.h"
 #include "platform/dos_files.h"
@@ -167,48 +168,42 @@ int create_keyed_file(platform::KeyedEngine& engine, const std::string& file, in
   return 1;
 }
 
-int load_dump(platform::KeyedEngine& engine, const std::string& file, std::string_view dump,
-              std::ostream& err) {
+int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istream& dump, std::ostream& err) {
   platform::EngineRequest r;
   if (!open_file(engine, file, r, err)) return 1;
   int limit = r.key_length - (r.duplicate_flag == 'D' ? platform::kDuplicateSuffixLength : 0);
 
-  // Every line is checked before the first key is added.
-  std::vector<DumpEntry> entries;
-  std::size_t start = 0;
-  for (int number = 1; start < dump.size(); ++number) {
-    std::size_t end = dump.find('\n', start);
-    if (end == std::string_view::npos) end = dump.size();
-    std::string error;
-    std::optional<DumpEntry> entry = parse_dump_line(dump.substr(start, end - start), error);
+  // Each line is added as it is read, all in one batch: a line that fails
+  // rolls back every key before it, so the file is as it was.
+  int status = engine.begin_batch(kToolChannel);
+  std::string line, error;
+  for (long number = 1; status == platform::kStatusOk && std::getline(dump, line); ++number) {
+    std::optional<DumpEntry> entry = parse_dump_line(line, error);
     if (entry && static_cast<int>(entry->key.size()) > limit) {
       error =
           "key of " + std::to_string(entry->key.size()) + " bytes is longer than " + std::to_string(limit);
-      entry.reset();
     }
-    if (!entry) {
+    if (error.empty()) {
+      r.function = platform::kFnAddKey;
+      r.key_in = entry->key;
+      r.key_in.resize(platform::kKeyFieldLength, '\0');
+      r.record_in = static_cast<std::int16_t>(entry->record);
+      engine.call(r);
+      if (r.error_code == platform::kStatusKeyAlreadyOnFile) error = "key already on file";
+      status = r.error_code;
+    }
+    if (!error.empty()) {
       err << "tkam: " << file << ": line " << number << ": " << error << "\n";
-      close_file(engine);
-      return 1;
-    }
-    entries.push_back(std::move(*entry));
-    start = end + 1;
-  }
-
-  int status = engine.begin_batch(kToolChannel);
-  for (std::size_t i = 0; status == platform::kStatusOk && i < entries.size(); ++i) {
-    r.function = platform::kFnAddKey;
-    r.key_in = entries[i].key;
-    r.key_in.resize(platform::kKeyFieldLength, '\0');
-    r.record_in = static_cast<std::int16_t>(entries[i].record);
-    engine.call(r);
-    if (r.error_code == platform::kStatusKeyAlreadyOnFile) {
-      err << "tkam: " << file << ": line " << i + 1 << ": key already on file\n";
       engine.rollback_batch(kToolChannel);
       close_file(engine);
       return 1;
     }
-    status = r.error_code;
+  }
+  if (status == platform::kStatusOk && dump.bad()) {
+    err << "tkam: " << file << ": cannot read the dump: nothing loaded\n";
+    engine.rollback_batch(kToolChannel);
+    close_file(engine);
+    return 1;
   }
   if (status == platform::kStatusOk) status = engine.commit_batch(kToolChannel);
   if (status != platform::kStatusOk) {
@@ -217,6 +212,12 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::strin
   }
   close_file(engine);
   return status == platform::kStatusOk ? 0 : 1;
+}
+
+int load_dump(platform::KeyedEngine& engine, const std::string& file, std::string_view dump,
+              std::ostream& err) {
+  std::istringstream lines{std::string(dump)};
+  return load_dump(engine, file, lines, err);
 }
 
 int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err) {

@@ -28,10 +28,13 @@ std::string format_dump_line(std::string_view key, int record);
 std::optional<DumpEntry> parse_dump_line(std::string_view line, std::string& error);
 
 // The tool's commands. Each returns the exit status (0 success) and writes
-// a message naming the file to `err` on failure; a load that fails adds
-// nothing.
+// a message naming the file to `err` on failure. A load reads the dump a
+// line at a time, adding each key as it goes, in one batch: one that fails
+// adds nothing.
 int create_keyed_file(platform::KeyedEngine& engine, const std::string& file, int key_length,
                       char duplicate_flag, std::ostream& err);
+int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istream& dump, std::ostream& err);
+// The same for a dump already in memory.
 int load_dump(platform::KeyedEngine& engine, const std::string& file, std::string_view dump,
               std::ostream& err);
 int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err);

@@ -1,14 +1,13 @@
 // tkam: the keyed-file tool. Creates keyed files, loads keys from a dump,
 // dumps every key in key order and shows what a file is; the way to build
 // and inspect keyed files on a machine without the definition programs.
+#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_files.h"
 #include "tools/key_dump.h"
 
 namespace {
@@ -43,17 +42,6 @@ std::optional<int> parse_key_length(const std::string& text) {
   return value;
 }
 
-bool read_input(const std::string& name, std::string& text) {
-  if (name == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::optional<std::string> contents = platform::read_whole_file(name);
-  if (!contents) return false;
-  text = std::move(*contents);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,13 +68,16 @@ int main(int argc, char** argv) {
   }
   if (command == "load") {
     if (args.size() < 2 || args.size() > 3) return usage_error("load needs FILE [DUMP]");
-    std::string source = args.size() == 3 ? args[2] : "-";
-    std::string text;
-    if (!read_input(source, text)) {
-      std::cerr << "tkam: " << source << ": cannot read the dump\n";
+    if (args.size() == 2) {
+      std::ios::sync_with_stdio(false);
+      return tools::load_dump(engine, args[1], std::cin, std::cerr);
+    }
+    std::ifstream dump(args[2], std::ios::binary);
+    if (!dump) {
+      std::cerr << "tkam: " << args[2] << ": cannot read the dump\n";
       return 1;
     }
-    return tools::load_dump(engine, args[1], text, std::cerr);
+    return tools::load_dump(engine, args[1], dump, std::cerr);
   }
   if (command == "dump" || command == "info") {
     if (args.size() != 2) return usage_error(command + " needs FILE");

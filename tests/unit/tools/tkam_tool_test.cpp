@@ -139,6 +139,40 @@ TEST_F(TkamToolTest, BadInputIsRefusedAndAddsNothing) {
   EXPECT_EQ(read_file("TEXT.SY"), "just text\n");
 }
 
+// A dump large enough that the load's changes no longer fit SQLite's page
+// cache and go to the file's log before the bad last line is read.
+TEST_F(TkamToolTest, LoadThatFailsOnItsLastLineLeavesTheFileAsItWas) {
+  ASSERT_EQ(tkam("create KEYS.SY 8").status, 0);
+  ASSERT_EQ(tkam("load KEYS.SY", "OLD\n").status, 0);
+  std::string keys;
+  for (int n = 0; n < 100000; ++n)
+    keys += "K" + std::to_string(1000000 + n) + "\t" + std::to_string(n % 500) + "\n";
+  struct Case {
+    const char* last_line;
+    const char* message;
+  } cases[] = {
+      {"OLD\n", "line 100001: key already on file"},
+      {"K1000007\n", "line 100001: key already on file"},
+      {"BAD\\x\n", "line 100001: bad escape"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_line);
+    write_file("big.dump", keys + c.last_line);
+    for (bool from_standard_input : {false, true}) {
+      SCOPED_TRACE(from_standard_input ? "standard input" : "named dump");
+      ToolRun run =
+          from_standard_input ? tkam("load KEYS.SY", keys + c.last_line) : tkam("load KEYS.SY big.dump");
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      EXPECT_EQ(tkam("dump KEYS.SY").out, "OLD\n");
+    }
+  }
+  // Without the bad line the same dump loads whole.
+  write_file("big.dump", keys);
+  ASSERT_EQ(tkam("load KEYS.SY big.dump").status, 0);
+  EXPECT_EQ(tkam("info KEYS.SY").out, "key length: 8\nduplicate flag: U\nkeys: 100001\n");
+}
+
 TEST_F(TkamToolTest, HelpAndVersion) {
   ToolRun help = tkam("--help");
   EXPECT_EQ(help.status, 0);
