@@ -1,7 +1,10 @@
 // How long a report file list takes to open over a folder of 300 matching
 // files: the directory scan, the first page drawn with the first entry's
-// description fetched from its report definition, then Esc.
+// description fetched from its report definition, then Esc. Beside it the
+// scan alone (the names matched, kept and sorted) and, as the reference,
+// a bare readdir of the same folder.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 
 #include "framework/listfile.h"
 #include "framework/program.h"
+#include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
@@ -85,6 +89,25 @@ void BM_ReportFileListOpens(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReportFileListOpens)->Unit(benchmark::kMillisecond);
+
+void BM_FindFiles(benchmark::State& state) {
+  ReportFolder folder;
+  for (auto _ : state) benchmark::DoNotOptimize(platform::find_files("*.RL"));
+}
+BENCHMARK(BM_FindFiles)->Unit(benchmark::kMicrosecond);
+
+// The reference: every name of the folder read, nothing kept.
+void BM_BareReaddir(benchmark::State& state) {
+  ReportFolder folder;
+  for (auto _ : state) {
+    DIR* dir = ::opendir(".");
+    std::size_t names = 0;
+    while (const dirent* entry = ::readdir(dir)) names += entry->d_name[0] != 0;
+    ::closedir(dir);
+    benchmark::DoNotOptimize(names);
+  }
+}
+BENCHMARK(BM_BareReaddir)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -654,7 +654,8 @@ std::vector<std::string> find_files(std::string_view dos_specification) {
   // The C library's folder calls, as in find_entry.
   DIR* folder_stream = ::opendir(where.c_str());
   if (!folder_stream) return {};
-  std::vector<std::string> names;
+  // Each name beside its sort key (upper case, no trailing dot), made once.
+  std::vector<std::pair<std::string, std::string>> found;
   while (const dirent* entry = ::readdir(folder_stream)) {
     std::string name(entry->d_name);
     if (!is_family_name(name) || !dos_wildcard_match(pattern, name)) continue;
@@ -665,17 +666,16 @@ std::vector<std::string> find_files(std::string_view dos_specification) {
       if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
       if (::stat((where / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     }
-    names.push_back(name);
+    found.emplace_back(upper_ascii(without_trailing_dot(name)), std::move(name));
   }
   ::closedir(folder_stream);
-  auto key = [](const std::string& n) { return upper_ascii(without_trailing_dot(n)); };
-  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-    std::string ka = key(a), kb = key(b);
-    return ka != kb ? ka < kb : a < b;
-  });
-  names.erase(std::unique(names.begin(), names.end(),
-                          [&](const std::string& a, const std::string& b) { return key(a) == key(b); }),
-              names.end());
+  // By key, then by name; of names with one key only the first is kept.
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i == 0 || found[i].first != found[i - 1].first) names.push_back(std::move(found[i].second));
+  }
   return names;
 }
 
