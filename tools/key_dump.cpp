@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kToolChannel = 1;
 constexpr char kHex[] = "0123456789ABCDEF";
+constexpr int kLongestDumpLine = 4 * platform::kMaxKeyLength + 1 + 6 + 1;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -174,11 +175,24 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istre
   int limit = r.key_length - (r.duplicate_flag == 'D' ? platform::kDuplicateSuffixLength : 0);
 
   // Each line is added as it is read, all in one batch: a line that fails
-  // rolls back every key before it, so the file is as it was.
+  // rolls back every key before it, so the file is as it was. Lines are
+  // read into a buffer of the longest line a dump can hold (a key of 110
+  // escaped bytes, a TAB, a record number, a CR), so that not even a file
+  // without line ends is held whole.
   int status = engine.begin_batch(kToolChannel);
-  std::string line, error;
-  for (long number = 1; status == platform::kStatusOk && std::getline(dump, line); ++number) {
-    std::optional<DumpEntry> entry = parse_dump_line(line, error);
+  char line[kLongestDumpLine + 1];
+  std::string error;
+  for (long number = 1; status == platform::kStatusOk; ++number) {
+    dump.getline(line, sizeof line);
+    if (dump.bad() || (dump.gcount() == 0 && dump.eof())) break;
+    std::optional<DumpEntry> entry;
+    if (dump.fail() && !dump.eof()) {
+      error = "longer than " + std::to_string(kLongestDumpLine) + " characters";
+    } else {
+      // The count includes the LF, except on a last line without one.
+      std::size_t length = static_cast<std::size_t>(dump.gcount()) - (dump.eof() ? 0 : 1);
+      entry = parse_dump_line(std::string_view(line, length), error);
+    }
     if (entry && static_cast<int>(entry->key.size()) > limit) {
       error =
           "key of " + std::to_string(entry->key.size()) + " bytes is longer than " + std::to_string(limit);

@@ -135,6 +135,15 @@ TEST_F(TkamToolTest, BadInputIsRefusedAndAddsNothing) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(tkam("dump KEYS.SY").out, "OLD\n");
   }
+  // A raw NUL, and a line longer than any a key can make (110 bytes, each
+  // written \xHH, a TAB and a record number).
+  for (const std::string& input : {std::string("NEW\nN\0W\n", 8), "NEW\n" + std::string(449, 'L') + "\n"}) {
+    SCOPED_TRACE(input.size());
+    ToolRun run = tkam("load KEYS.SY", input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
+    EXPECT_EQ(tkam("dump KEYS.SY").out, "OLD\n");
+  }
   EXPECT_FALSE(std::filesystem::exists("NEW.SY"));
   EXPECT_EQ(read_file("TEXT.SY"), "just text\n");
 }
