@@ -2,8 +2,14 @@
 // clock, sound and shell, a machine made of them with the real keyed-file
 // engine and video, a fresh temporary folder made the current one for a
 // run, the demo disk laid out in it, and keyed files made through the
-// engine. Benchmarks that count terminal bytes use pty_capture.h instead.
+// engine, and the bare references: a SQLite connection with the engine's
+// settings, a file written through a temporary file. Benchmarks that count
+// terminal bytes use pty_capture.h instead.
 #pragma once
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -149,6 +155,62 @@ inline std::string nul_padded(const std::string& text, std::size_t width) {
   std::string out = text.substr(0, width);
   out.resize(width, '\0');
   return out;
+}
+
+// A bare SQLite connection with the settings of a keyed-file connection:
+// the write-ahead log, synchronous=FULL. With `create` the file gets a table
+// laid out as a keyed file's.
+struct BareSqlite {
+  explicit BareSqlite(const std::string& path, bool create = false) {
+    sqlite3_open_v2(path.c_str(), &db,
+                    SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+    if (create) exec("CREATE TABLE keys(k BLOB PRIMARY KEY, rec INTEGER NOT NULL) STRICT, WITHOUT ROWID");
+  }
+  ~BareSqlite() {
+    for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
+    sqlite3_close(db);
+  }
+  BareSqlite(const BareSqlite&) = delete;
+  BareSqlite& operator=(const BareSqlite&) = delete;
+  bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    statements.push_back(s);
+    return s;
+  }
+  // Steps `s` with `key` bound to its first parameter (and `record` to its
+  // second when not negative) until it is done; the rows' key bytes.
+  static std::size_t run(sqlite3_stmt* s, const std::string& key, int record = -1) {
+    sqlite3_bind_blob(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (record >= 0) sqlite3_bind_int(s, 2, record);
+    std::size_t bytes = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
+    sqlite3_reset(s);
+    return bytes;
+  }
+  sqlite3* db = nullptr;
+  std::vector<sqlite3_stmt*> statements;
+};
+
+// `bytes` written to a temporary file beside `target`, forced to the disk,
+// renamed over `target` and the folder forced: a crash-safe file write and
+// nothing more. False when a step fails.
+inline bool write_through_temporary(const std::string& target, const std::string& bytes) {
+  const std::string temp = target + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ok = ::fsync(folder) == 0 && ok;
+    ::close(folder);
+  }
+  return ok;
 }
 
 }  // namespace bench_support

@@ -1,7 +1,9 @@
 // Generating a menu program of ten menus MENU0-MENU9 of 21 items each, every
 // item with a message: the menus read from a real program definition, laid
 // out, emitted in dialect "C" and the source file written (target under
-// 5 ms), in a fresh temporary folder.
+// 5 ms), in a fresh temporary folder. The reference, in the same run: the
+// same bytes written through a temporary file, forced, renamed and the
+// folder forced.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,9 +80,29 @@ void menu_program(benchmark::State& state, bool write_source) {
 void BM_MenuProgramOfTenMenusOf21Items(benchmark::State& state) { menu_program(state, true); }
 void BM_MenuProgramOfTenMenusOf21ItemsTextOnly(benchmark::State& state) { menu_program(state, false); }
 
+// The generated text of the first benchmark, written as a bare crash-safe
+// file write.
+void BM_SameBytesThroughTemporaryFile(benchmark::State& state) {
+  Bench b("quorva-menu-bench-");
+  b.create("BENCHMNU.PD", menu_entries());
+  definitions::open_channel(b.p, generator::kMenuProgramChannel, "BENCHMNU.PD");
+  generator::MenuGeneration in;
+  in.dialect = generator::Dialect::C;
+  in.prefix = "B";
+  in.system_description = "Benchmark system";
+  const std::string text = generator::write_menu_procedures(b.p, in).text;
+  if (text.empty()) state.SkipWithError("no menu program was generated");
+  for (auto _ : state) {
+    if (!bench_support::write_through_temporary("BENCHMNU.PRG", text))
+      state.SkipWithError("the write failed");
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_MenuProgramOfTenMenusOf21Items)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuProgramOfTenMenusOf21ItemsTextOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameBytesThroughTemporaryFile)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
