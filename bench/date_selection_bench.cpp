@@ -6,9 +6,12 @@
 // All Modules "N". Every source is up to date, so every candidate is examined;
 // each module's ten database files and its report are its own, so the
 // folder holds about 1,000 files.
-// Real files in a fresh temporary folder.
+// Real files in a fresh temporary folder. The reference, in the same run
+// on the same folder: a bare stat of each module's candidate names and a
+// bare SQLite open of its program definition, its "C" and "I" entries read.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -50,11 +53,10 @@ bool selected(framework::Program& p, const std::string& module) {
   return generate || compile_only;
 }
 
-// Argument 0: the source parts .P1-.P19 and the system's .SLB do not exist,
-// as on most disks; 1: they exist too, so no name is looked for in vain.
-void BM_DateSelectionOf26Modules(benchmark::State& state) {
-  const bool every_candidate = state.range(0) == 1;
-  Bench b("quorva-date-bench-");
+// The folder of the benchmark laid out in the current folder: 26 modules,
+// each with its program definition, database files, report, source and
+// object file; with `every_candidate` also the source parts and the .SLB.
+void lay_out_batch(Bench& b, bool every_candidate) {
   const auto now = fs::file_time_type::clock::now();
   const auto definitions_time = now - std::chrono::hours(2), source_time = now - std::chrono::hours(1);
   touch("BENCH.SY", definitions_time);
@@ -79,6 +81,15 @@ void BM_DateSelectionOf26Modules(benchmark::State& state) {
     touch(module + ".PRG", source_time);
     touch(module + ".OBJ", now);
   }
+}
+
+// Argument 0: the source parts .P1-.P19 and the system's .SLB do not exist,
+// as on most disks; 1: they exist too, so no name is looked for in vain.
+void BM_DateSelectionOf26Modules(benchmark::State& state) {
+  const bool every_candidate = state.range(0) == 1;
+  Bench b("quorva-date-bench-");
+  lay_out_batch(b, every_candidate);
+  const auto now = fs::file_time_type::clock::now();
   int chosen = 0;
   for (auto _ : state) {
     chosen = 0;
@@ -99,8 +110,45 @@ void BM_DateSelectionOf26Modules(benchmark::State& state) {
   state.counters["target_ms"] = kTargetMs;
 }
 
+// The reference: for each module a bare stat of each of its 55 candidate
+// names as written and of its .PRG and .OBJ, and a bare SQLite connection
+// opened on its program definition, its "C" and "I" entries read and the
+// connection closed.
+void BM_BareStatsAndSqliteReadsOf26Modules(benchmark::State& state) {
+  Bench b("quorva-date-bench-");
+  lay_out_batch(b, state.range(0) == 1);
+  std::vector<std::vector<std::string>> names;
+  for (int m = 0; m < kModules; ++m) {
+    std::vector<std::string> databases;
+    for (int d = 0; d < kDatabases; ++d) databases.push_back(database_name(m, d));
+    names.push_back(
+        generator::candidate_files("", module_name(m), "BENCH", databases, "RPT" + std::to_string(100 + m)));
+    names.back().push_back(module_name(m) + ".PRG");
+    names.back().push_back(module_name(m) + ".OBJ");
+  }
+  std::size_t read = 0;
+  int present = 0;
+  for (auto _ : state) {
+    read = 0;
+    present = 0;
+    for (int m = 0; m < kModules; ++m) {
+      struct stat st {};
+      for (const std::string& name : names[m]) present += ::stat(name.c_str(), &st) == 0 ? 1 : 0;
+      bench_support::BareSqlite s(module_name(m) + ".PD");
+      sqlite3_stmt* entries = s.prepare("SELECT k, rec FROM keys WHERE k >= ?1 AND k < ?2 ORDER BY k");
+      sqlite3_bind_blob(entries, 2, "J", 1, SQLITE_STATIC);
+      read += bench_support::BareSqlite::run(entries, "C");
+    }
+    benchmark::DoNotOptimize(present);
+  }
+  if (read != static_cast<std::size_t>(kModules) * 2 * platform::kKeyFieldLength)
+    state.SkipWithError("the entries were not read");
+  state.counters["files_present"] = present;
+}
+
 }  // namespace
 
 BENCHMARK(BM_DateSelectionOf26Modules)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStatsAndSqliteReadsOf26Modules)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -9,6 +9,9 @@
 //   2, and VOLTRA3 is started with the chain file and draws its report
 //   formats screen.
 // Target: under 30 ms each. The end of each started program is not timed.
+// The reference, in the same run: exec of bare_ncurses_reference (a bare
+// ncursesw program that draws one screen) on the same pseudo-terminal, to
+// its screen.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -51,14 +54,12 @@ fs::path program_path(const std::string& name) {
   return platform::running_executable().parent_path() / name;
 }
 
-// Starts `name` on a fresh pseudo-terminal with the chain area, as the
-// replacement does, and waits until its output holds `text`. The program is
-// then stopped. False when the text did not come within 5 seconds.
-bool start_and_wait(const std::string& name, const platform::ChainArea& chain, const std::string& text,
-                    benchmark::State& state) {
-  auto chain_path = platform::write_chain_file(name, chain);
-  if (!chain_path) return false;
-  const fs::path exe = program_path(name);
+// Starts the program at `exe` as `name` on a fresh pseudo-terminal, with
+// the chain file `chain_path` when one is given, and waits until its output
+// holds `text`. The program is then stopped, untimed. False when the text
+// did not come within 5 seconds.
+bool exec_and_wait(const fs::path& exe, const std::string& name, const std::string* chain_path,
+                   const std::string& text, benchmark::State& state) {
   struct winsize ws {};
   ws.ws_row = 25;
   ws.ws_col = 80;
@@ -68,7 +69,7 @@ bool start_and_wait(const std::string& name, const platform::ChainArea& chain, c
   if (pid == 0) {
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv(platform::kChainVariable, chain_path->c_str(), 1);
+    if (chain_path != nullptr) ::setenv(platform::kChainVariable, chain_path->c_str(), 1);
     std::string argv0 = name;
     char* argv[] = {argv0.data(), nullptr};
     ::execv(exe.c_str(), argv);
@@ -91,6 +92,19 @@ bool start_and_wait(const std::string& name, const platform::ChainArea& chain, c
   int status = 0;
   ::waitpid(pid, &status, 0);
   ::close(master);
+  state.ResumeTiming();
+  return found;
+}
+
+// Starts `name` with the chain area, as the replacement does, and waits
+// until its output holds `text`.
+bool start_and_wait(const std::string& name, const platform::ChainArea& chain, const std::string& text,
+                    benchmark::State& state) {
+  auto chain_path = platform::write_chain_file(name, chain);
+  if (!chain_path) return false;
+  const std::string path = chain_path->string();
+  const bool found = exec_and_wait(program_path(name), name, &path, text, state);
+  state.PauseTiming();
   platform::remove_chain_file(*chain_path);  // when the program did not read it
   state.ResumeTiming();
   return found;
@@ -173,6 +187,23 @@ void BM_EntryStageToVoltra3FirstScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EntryStageToVoltra3FirstScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The reference: a bare ncursesw program started on the terminal and timed
+// to its one screen.
+void BM_BareNcursesExecToScreen(benchmark::State& state) {
+  BenchDisk disk;
+  const fs::path exe = program_path("bare_ncurses_reference");
+  for (auto _ : state) {
+    if (!exec_and_wait(exe, "bare_ncurses_reference", nullptr, "REFERENCE SCREEN", state)) {
+      state.SkipWithError("the bare ncurses program showed no screen");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_BareNcursesExecToScreen)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
