@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -128,12 +130,15 @@ void BM_BareStatsAndSqliteReadsOf26Modules(benchmark::State& state) {
   }
   std::size_t read = 0;
   int present = 0;
+  std::chrono::steady_clock::duration stats{};
   for (auto _ : state) {
     read = 0;
     present = 0;
     for (int m = 0; m < kModules; ++m) {
       struct stat st {};
+      const auto before = std::chrono::steady_clock::now();
       for (const std::string& name : names[m]) present += ::stat(name.c_str(), &st) == 0 ? 1 : 0;
+      stats += std::chrono::steady_clock::now() - before;
       bench_support::BareSqlite s(module_name(m) + ".PD");
       sqlite3_stmt* entries = s.prepare("SELECT k, rec FROM keys WHERE k >= ?1 AND k < ?2 ORDER BY k");
       sqlite3_bind_blob(entries, 2, "J", 1, SQLITE_STATIC);
@@ -144,6 +149,10 @@ void BM_BareStatsAndSqliteReadsOf26Modules(benchmark::State& state) {
   if (read != static_cast<std::size_t>(kModules) * 2 * platform::kKeyFieldLength)
     state.SkipWithError("the entries were not read");
   state.counters["files_present"] = present;
+  // The part of each batch the stat calls took.
+  state.counters["stats_ms"] =
+      std::chrono::duration<double, std::milli>(stats).count() /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 }  // namespace
