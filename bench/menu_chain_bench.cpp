@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "framework/dates.h"
 #include "framework/frame.h"
 #include "framework/main_menu.h"
@@ -42,37 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kChildFlag = "--exit-at-once";
-
-class QueueKeyboard : public platform::Keyboard {
- public:
-  std::deque<platform::KeyValue> keys;
-  std::optional<platform::KeyValue> wait_key(double) override {
-    if (keys.empty()) return std::nullopt;
-    auto k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-};
-
-class StillClock : public platform::Clock {
- public:
-  double time_of_day() override { return 9 * 3600.0 + 0.5; }
-  double monotonic() override { return 100.0; }
-  int year() override { return 2026; }
-  int month() override { return 12; }
-  int day() override { return 22; }
-  void wait(double) override {}
-};
-
-class Silence : public platform::Sound {
- public:
-  void beep() override {}
-};
-
-class NoShell : public platform::Shell {
- public:
-  void run_shell() override {}
-};
 
 // A QUORVA disk with the default files and an executable VELDA, made the
 // current folder for the run.
@@ -97,14 +67,9 @@ struct BenchDisk {
 
 void BM_MenuChoiceToNextFirstScreen(benchmark::State& state) {
   BenchDisk disk;
-  platform::Video video;
-  QueueKeyboard keyboard;
-  StillClock clock;
-  Silence sound;
-  NoShell shell;
-  platform::KeyedEngine engine;
-  platform::RealPrinter printer;  // never opened
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
+  bench_support::QuietMachine quiet{bench_support::StillClock(9 * 3600.0 + 0.5, 100.0, 2026, 12, 22)};
+  bench_support::QueueKeyboard& keyboard = quiet.keyboard;
+  platform::Machine& machine = quiet.machine;
 
   for (auto _ : state) {
     // The running program, started before the timing begins.
@@ -134,7 +99,7 @@ void BM_MenuChoiceToNextFirstScreen(benchmark::State& state) {
     started.chain = *handed;
     framework::start_up(started, programs::veskar_traits());
     framework::page_heading(started, "REPORT DEFINITION");
-    benchmark::DoNotOptimize(video.cells.data());
+    benchmark::DoNotOptimize(quiet.video.cells.data());
   }
 }
 BENCHMARK(BM_MenuChoiceToNextFirstScreen)

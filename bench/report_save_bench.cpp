@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "framework/frame.h"
 #include "framework/program.h"
 #include "painter/editor.h"
@@ -51,20 +52,9 @@ struct NoKeyboard : platform::Keyboard {
     return k;
   }
 };
-struct StillClock : platform::Clock {
-  double time_of_day() override { return 9 * 3600.0; }
-  double monotonic() override { return 0; }
-  int year() override { return 2026; }
-  int month() override { return 1; }
-  int day() override { return 1; }
-  void wait(double) override {}
-};
-struct Silence : platform::Sound {
-  void beep() override {}
-};
-struct NoShell : platform::Shell {
-  void run_shell() override {}
-};
+using bench_support::NoShell;
+using bench_support::Silence;
+using bench_support::StillClock;
 
 // Every line full of text, a field picture every 25 columns of lines 3-12.
 painter::Report full_report() {
@@ -88,12 +78,8 @@ painter::Report full_report() {
 }
 
 void BM_SaveFullReport(benchmark::State& state) {
-  const fs::path previous = fs::current_path();
-  const fs::path dir =
-      fs::temp_directory_path() / ("quorva-report-save-bench-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
   {
+    bench_support::TempFolder folder("quorva-report-save-bench-");
     platform::Video video;
     NoKeyboard keyboard;
     StillClock clock;
@@ -114,31 +100,13 @@ void BM_SaveFullReport(benchmark::State& state) {
     state.counters["rl_bytes"] = static_cast<double>(fs::file_size("FULLREP.RL"));
     state.counters["target_ms"] = kTargetMs;
   }
-  fs::current_path(previous);
-  fs::remove_all(dir);
 }
 
-// A folder of the disk this runs on, made the current one while it lives.
-struct BenchFolder {
-  fs::path previous = fs::current_path();
-  fs::path dir =
-      fs::temp_directory_path() / ("quorva-report-save-bench-" + std::to_string(std::random_device{}()));
-  BenchFolder() {
-    fs::create_directories(dir);
-    fs::current_path(dir);
-  }
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::current_path(previous, ec);
-    fs::remove_all(dir, ec);
-  }
-};
-
 void BM_InteractiveSave(benchmark::State& state) {
-  BenchFolder folder;
+  bench_support::TempFolder folder("quorva-report-save-bench-");
   const fs::path data = tools::find_install_folders(platform::running_executable()).data;
   for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A"})
-    fs::copy_file(data / name, folder.dir / name, fs::copy_options::overwrite_existing);
+    fs::copy_file(data / name, folder.path() / name, fs::copy_options::overwrite_existing);
   platform::Video video;
   NoKeyboard keyboard;
   StillClock clock;
@@ -180,7 +148,7 @@ void BM_InteractiveSave(benchmark::State& state) {
 
 // One file of the layout's size, as a save that survives a crash writes it.
 void BM_ReferenceDurableWrite(benchmark::State& state) {
-  BenchFolder folder;
+  bench_support::TempFolder folder("quorva-report-save-bench-");
   const std::string bytes(100 * 256, 'x');
   for (auto _ : state) {
     const int fd = ::open("ref.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

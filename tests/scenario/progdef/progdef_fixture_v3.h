@@ -88,7 +88,7 @@ struct NotingClock : testing_support::VirtualClock {
   }
 };
 
-struct FieldSpec {
+struct FieldRow {
   const char* name;
   const char* description;
   const char* type;
@@ -97,24 +97,24 @@ struct FieldSpec {
   char suffix;
 };
 // The system's fields.
-constexpr FieldSpec kFields[] = {
+constexpr FieldRow kFields[] = {
     {"ACTIVE", "Active customer", "LG", 1, 0, '$'},
     {"AMOUNT", "Order amount", "NU", 10, 0, '#'},
     {"CODE", "Customer code", "AN", 6, 0, '$'},
     {"MONTHS", "Monthly sales", "NU", 8, 12, '#'},
 };
 
-inline std::string field_entry(const FieldSpec& spec) {
+inline std::string field_entry(const FieldRow& row) {
   definitions::SystemField f;
-  f.name = spec.name;
+  f.name = row.name;
   f.file = "ORDERS";
-  f.description = spec.description;
-  f.type = spec.type;
-  f.width = spec.width;
-  f.layout_width = spec.width;
-  f.array = spec.elements > 0 ? 'Y' : 'N';
-  f.elements = spec.elements;
-  f.suffix = spec.suffix;
+  f.description = row.description;
+  f.type = row.type;
+  f.width = row.width;
+  f.layout_width = row.width;
+  f.array = row.elements > 0 ? 'Y' : 'N';
+  f.elements = row.elements;
+  f.suffix = row.suffix;
   return definitions::system_field_key(f);
 }
 
@@ -131,7 +131,7 @@ class SubTotalsRangesFixture : public ::testing::Test {
         "A" + padded("Sales ledger", 25), system_database_entry("ORDERS", "Orders", 1),
         system_database_entry("NOTES", "Order notes", 2), system_database_entry("LEDGER", "Ledger", 3),
         system_database_entry("JOURNAL", "Journal", 5)};
-    for (const FieldSpec& f : kFields) sy.push_back(field_entry(f));
+    for (const FieldRow& f : kFields) sy.push_back(field_entry(f));
     make_keyed_file("SALES.SY", sy);
     write_report("SALESREP", {"@HEADER", "  Sales", "@DETAIL", "~ line", "@TOTAL", "  Total"});
     clock.video = &tm.video;
