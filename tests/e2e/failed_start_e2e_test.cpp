@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string bin(const std::string& name) { return std::string(QUORVA_BIN_DIR) + "/" + name; }
+using e2e::bin;
 
 class FailedStart : public testing::Test {
  protected:
@@ -26,9 +26,7 @@ class FailedStart : public testing::Test {
     dir_ = fs::temp_directory_path() / ("quorva-failed-start-e2e-" + std::to_string(rd()));
     fs::create_directories(dir_);
     disk_ = dir_ / "disk";
-    std::string init = e2e::TmuxSession::quote(bin("quorva")) + " init " +
-                       e2e::TmuxSession::quote(disk_.string()) + " >/dev/null";
-    ASSERT_EQ(std::system(init.c_str()), 0);
+    ASSERT_TRUE(e2e::init_disk(disk_, false));
     // Option A's program on the disk: found, but no executable of this machine.
     std::ofstream(disk_ / "VELDA") << "System configuration notes\n";
     fs::permissions(disk_ / "VELDA", fs::perms::owner_all);

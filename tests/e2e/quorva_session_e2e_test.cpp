@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string bin(const std::string& name) { return std::string(QUORVA_BIN_DIR) + "/" + name; }
+using e2e::bin;
 
 class QuorvaSession : public testing::Test {
  protected:
@@ -28,9 +28,7 @@ class QuorvaSession : public testing::Test {
     dir_ = fs::temp_directory_path() / ("quorva-session-e2e-" + std::to_string(rd()));
     fs::create_directories(dir_);
     disk_ = dir_ / "disk";
-    std::string init = e2e::TmuxSession::quote(bin("quorva")) + " init " +
-                       e2e::TmuxSession::quote(disk_.string()) + " >/dev/null";
-    ASSERT_EQ(std::system(init.c_str()), 0);
+    ASSERT_TRUE(e2e::init_disk(disk_, false));
     std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
                                    << "echo \"session ended $?\"\n"
                                    << "sleep 60\n";

@@ -117,4 +117,15 @@ class TmuxSession {
   bool started_ = false;
 };
 
+// A program of this build, by name.
+inline std::string bin(const std::string& name) { return std::string(QUORVA_BIN_DIR) + "/" + name; }
+
+// Lays out a fresh disk in `folder` with this build's launcher (`quorva init
+// folder`, with the demo definitions when `demo`); true when it did.
+inline bool init_disk(const std::filesystem::path& folder, bool demo) {
+  const std::string command = TmuxSession::quote(bin("quorva")) + " init " +
+                              TmuxSession::quote(folder.string()) + (demo ? " --demo" : "") + " >/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
 }  // namespace e2e

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string bin(const std::string& name) { return std::string(QUORVA_BIN_DIR) + "/" + name; }
+using e2e::bin;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -103,9 +103,7 @@ class VandorBatchE2e : public testing::Test {
     dir_ = fs::temp_directory_path() / ("vandor-batch-e2e-" + std::to_string(rd()));
     disk_ = dir_ / "disk";
     fs::create_directories(dir_);
-    const std::string init = e2e::TmuxSession::quote(bin("quorva")) + " init " +
-                             e2e::TmuxSession::quote(disk_.string()) + " --demo >/dev/null";
-    ASSERT_EQ(std::system(init.c_str()), 0);
+    ASSERT_TRUE(e2e::init_disk(disk_, true));
     // The definition directory "B:" is the disk folder (QUORVA_DRIVE_B).
     const std::string fd01 = read_file(disk_ / "FD01");
     ASSERT_EQ(fd01.substr(0, 2), "\r\n");

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string bin(const std::string& name) { return std::string(QUORVA_BIN_DIR) + "/" + name; }
+using e2e::bin;
 
 class VandorE2e : public testing::Test {
  protected:
@@ -22,9 +22,7 @@ class VandorE2e : public testing::Test {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("vandor-e2e-" + std::to_string(rd()));
     fs::create_directories(dir_);
-    std::string init = e2e::TmuxSession::quote(bin("quorva")) + " init " +
-                       e2e::TmuxSession::quote((dir_ / "disk").string()) + " --demo >/dev/null";
-    ASSERT_EQ(std::system(init.c_str()), 0);
+    ASSERT_TRUE(e2e::init_disk(dir_ / "disk", true));
     std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
                                    << "echo \"session ended $?\"\n"
                                    << "sleep 60\n";

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kRecord = 72;
 
-std::string bin(const std::string& name) { return std::string(QUORVA_BIN_DIR) + "/" + name; }
+using e2e::bin;
 std::string nul_padded(std::string text, std::size_t width) {
   text.resize(width, '\0');
   return text;
@@ -37,9 +37,7 @@ class VeskarSession : public testing::Test {
     dir_ = fs::temp_directory_path() / ("veskar-e2e-" + std::to_string(rd()));
     fs::create_directories(dir_);
     disk_ = dir_ / "disk";
-    const std::string init = e2e::TmuxSession::quote(bin("quorva")) + " init " +
-                             e2e::TmuxSession::quote(disk_.string()) + " --demo >/dev/null";
-    ASSERT_EQ(std::system(init.c_str()), 0);
+    ASSERT_TRUE(e2e::init_disk(disk_, true));
     std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
                                    << "echo \"session ended $?\"\n"
                                    << "sleep 60\n";
