@@ -10,9 +10,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,7 +19,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -388,156 +385,11 @@ FolderNames read_folder(const std::string& where) {
   return names;
 }
 
-// File systems on which every change to a folder, whichever program on the
-// machine makes it, is reported to a watch on it.
-bool reports_every_change(const std::string& where) {
-  struct statfs fs_info;
-  if (::statfs(where.c_str(), &fs_info) != 0) return false;
-  switch (static_cast<unsigned long>(fs_info.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0x01021994:  // tmpfs
-    case 0x858458F6:  // ramfs
-    case 0xF2F52010:  // f2fs
-    case 0x2FC12FC1:  // zfs
-    case 0x794C7630:  // overlay
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The folders file_stamps has read, kept between calls, each with a watch
-// that reports every name added to it, removed from it or renamed in it, so
-// that the names are brought up to date from the reports instead of reading
-// a folder of many files at every call. A folder's watch is set before the
-// folder is read: a change made during or after the reading is reported
-// and applied in order, and a name's last report decides it. A folder on a
-// file system that may not report every change (one shared over a network)
-// is read at every call. When reports were lost (the kernel's queue ran
-// over) every kept folder is read again. A process made by fork starts with
-// none kept: the reports of the inherited descriptor are its parent's.
-class KeptFolders {
- public:
-  // The folder's names as they are now.
-  std::shared_ptr<const FolderNames> names(const std::string& where) {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (owner_ != ::getpid()) forget_all();
-    struct stat st;
-    if (::stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::make_shared<const FolderNames>();
-    apply_reports();
-    ++clock_;
-    for (Kept& kept : kept_) {
-      if (kept.names && kept.device == st.st_dev && kept.inode == st.st_ino) {
-        kept.used = clock_;
-        return kept.names;
-      }
-    }
-    const int watch = reports_every_change(where) ? watch_folder(where) : -1;
-    auto names = std::make_shared<FolderNames>(read_folder(where));
-    struct stat after;
-    if (watch < 0 || ::stat(where.c_str(), &after) != 0 || after.st_dev != st.st_dev ||
-        after.st_ino != st.st_ino) {
-      return names;
-    }
-    Kept* slot = nullptr;
-    for (Kept& kept : kept_) {
-      if (kept.watch == watch) slot = &kept;
-    }
-    if (!slot) {
-      if (kept_.size() >= kMostKept) drop_least_used();
-      slot = &kept_.emplace_back();
-    }
-    *slot = Kept{st.st_dev, st.st_ino, watch, names, clock_};
-    return names;
-  }
-
- private:
-  static constexpr std::size_t kMostKept = 8;
-  static constexpr std::uint32_t kReported =
-      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF;
-
-  struct Kept {
-    dev_t device = 0;
-    ino_t inode = 0;
-    int watch = -1;
-    std::shared_ptr<FolderNames> names;  // null: to be read again
-    std::uint64_t used = 0;
-  };
-
-  void forget_all() {
-    if (reports_ >= 0) ::close(reports_);
-    reports_ = -1;
-    kept_.clear();
-    owner_ = ::getpid();
-  }
-
-  int watch_folder(const std::string& where) {
-    if (reports_ < 0) reports_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (reports_ < 0) return -1;
-    return ::inotify_add_watch(reports_, where.c_str(), kReported | IN_ONLYDIR);
-  }
-
-  void drop_least_used() {
-    auto least = std::min_element(kept_.begin(), kept_.end(),
-                                  [](const Kept& a, const Kept& b) { return a.used < b.used; });
-    ::inotify_rm_watch(reports_, least->watch);
-    kept_.erase(least);
-  }
-
-  // Applies every report waiting; names are changed in a copy when a call
-  // still holds the folder's names.
-  void apply_reports() {
-    if (reports_ < 0) return;
-    alignas(inotify_event) char buffer[16384];
-    for (;;) {
-      ssize_t n = ::read(reports_, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-        const auto* report = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + report->len);
-        apply(*report);
-      }
-    }
-  }
-
-  void apply(const inotify_event& report) {
-    if (report.mask & IN_Q_OVERFLOW) {
-      for (Kept& kept : kept_) kept.names.reset();
-      return;
-    }
-    auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.watch == report.wd; });
-    if (kept == kept_.end()) return;
-    if (report.mask & (IN_IGNORED | IN_DELETE_SELF | IN_UNMOUNT)) {
-      kept_.erase(kept);
-      return;
-    }
-    if (!kept->names || report.len == 0) return;
-    if (kept->names.use_count() > 1) kept->names = std::make_shared<FolderNames>(*kept->names);
-    const std::string stored(report.name);
-    if (report.mask & (IN_CREATE | IN_MOVED_TO)) kept->names->insert(folder_entry(stored));
-    if (report.mask & (IN_DELETE | IN_MOVED_FROM)) kept->names->erase(folder_entry(stored));
-  }
-
-  std::mutex lock_;
-  pid_t owner_ = 0;
-  int reports_ = -1;
-  std::uint64_t clock_ = 0;
-  std::vector<Kept> kept_;
-};
-
 std::string joined(const std::string& folder, const std::string& name) {
   std::string path;
   path.reserve(folder.size() + 1 + name.size());
   path.append(folder).append(1, '/').append(name);
   return path;
-}
-
-KeptFolders& kept_folders() {
-  static KeptFolders* folders = new KeptFolders;  // never destroyed: may be used until the process ends
-  return *folders;
 }
 
 }  // namespace
@@ -568,7 +420,7 @@ std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>&
     struct stat st;
     if (::stat(joined(folder.where, wanted).c_str(), &st) != 0) {
       // Not there in this case: the lowest stored name of its DOS form.
-      if (!folder.names) folder.names = kept_folders().names(folder.where);
+      if (!folder.names) folder.names = std::make_shared<const FolderNames>(read_folder(folder.where));
       auto found = folder.names->lower_bound({upper_ascii(wanted), std::string()});
       if (found == folder.names->end() || found->first != upper_ascii(wanted) ||
           ::stat(joined(folder.where, found->second).c_str(), &st) != 0) {
