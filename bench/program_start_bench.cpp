@@ -7,7 +7,8 @@
 // first screen is read from /proc/PID/smaps with the program stopped there.
 // Beside them, the references, measured in the same run the same way:
 // `true` (a bare process start) and a 20-line ncursesw program that draws
-// one line and waits for a key.
+// one line and waits for a key, linked dynamically ("ncurses") and, where
+// the programs are linked statically, statically too ("ncurses-static").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -56,6 +57,7 @@ const ProgramRun kPrograms[] = {
     {"VOLTRA3", "VOLTRA3", {"CUSTRPT"}, "PROGRAM DEFINITION - REPORT FORMATS", false},
     {"VANDOR", "VANDOR", {}, "PROGRAM GENERATION", false},
     {"ncurses", "bare_ncurses_reference", {}, "REFERENCE SCREEN", true},
+    {"ncurses-static", "bare_ncurses_reference_static", {}, "REFERENCE SCREEN", true},
     {"true", "/bin/true", {}, nullptr, true},
 };
 // Seen on the screen only when start-up failed (for instance a missing file).
