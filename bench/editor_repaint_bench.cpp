@@ -3,7 +3,9 @@
 // 254-column report whose 100 lines are full of text. Target: a full repaint
 // of the viewport under 4 KB. Measured: a change of pane, a page scrolled,
 // a repaint with nothing changed, and a repaint the terminal must draw whole;
-// and one character typed in the editor (target: 16 bytes).
+// and one character typed in the editor (target: 16 bytes). The reference of
+// each figure is the same screens drawn by a bare ncursesw program
+// (bench/bare_curses_replay.h), measured in the same run.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -27,10 +29,13 @@
 #include "platform/keyed_engine.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
+// Last: it includes the terminal library's header.
+#include "bench/bare_curses_replay.h"
 
 namespace {
 
 using bench_support::PtyCapture;
+using bench_support::Recording;
 
 // The parts of the machine a repaint does not use.
 struct NoKeys : platform::Keyboard {
@@ -108,6 +113,18 @@ Fixture& fixture() {
 }
 
 std::map<std::string, double> g_figures;
+// What each figure presented in the last run of its benchmark, from the
+// screen its loop started on, for the reference.
+std::vector<std::pair<std::string, Recording>> g_recordings;
+
+Recording& record(const std::string& figure, const platform::Video& start) {
+  auto it = std::find_if(g_recordings.begin(), g_recordings.end(),
+                         [&](const auto& r) { return r.first == figure; });
+  if (it == g_recordings.end()) it = g_recordings.insert(it, {figure, {}});
+  it->second = {};
+  it->second.start = start;
+  return it->second;
+}
 
 // Runs `before_each` then a repaint for every iteration and records the
 // bytes of the presents as `what`.
@@ -115,9 +132,12 @@ template <typename Step>
 void measure(benchmark::State& state, const std::string& what, Step before_each) {
   Fixture& f = fixture();
   std::size_t bytes = 0, most = 0, presents = 0;
+  Recording& rec = record(what, f.video);
+  const bool whole = what == "whole screen";  // the terminal draws every cell
   for (auto _ : state) {
     before_each(f);
     const std::size_t n = f.repaint_and_present();
+    rec.add(f.video, whole);
     bytes += n;
     most = std::max(most, n);
     ++presents;
@@ -172,6 +192,7 @@ void BM_TypedCharacter(benchmark::State& state) {
   std::size_t bytes = 0, most = 0, presents = 0;
   e.line = 12;
   e.column = 10;
+  Recording& rec = record("typed character", f.video);
   for (auto _ : state) {
     char& cell = f.report.cell(e.line, e.column);
     cell = cell == 'x' ? 'y' : 'x';
@@ -180,6 +201,7 @@ void BM_TypedCharacter(benchmark::State& state) {
     e.show_status();
     f.program->screen.locate(e.line - e.top + 1, e.column);
     f.terminal->present();
+    rec.add(f.video);
     const std::size_t n = f.pty.sync();
     bytes += n;
     most = std::max(most, n);
@@ -203,5 +225,13 @@ int main(int argc, char** argv) {
   fixture().terminal->shutdown();
   std::printf("\nlayout editor, terminal bytes (targets: typed character <= 16, full repaint < 2048)\n");
   for (const auto& [what, value] : g_figures) std::printf("  %-36s %8.1f\n", what.c_str(), value);
+  std::printf("\nbeside the same screens drawn by a bare ncursesw program (average bytes a present)\n");
+  std::printf("  %-20s %10s %10s %7s\n", "figure", "ours", "bare", "ratio");
+  for (const auto& [what, recording] : g_recordings) {
+    const double ours = g_figures[what + ", average bytes"];
+    const double bare = bench_support::replay_on_bare_curses(recording, "xterm-256color").average;
+    if (bare > 0) std::printf("  %-20s %10.1f %10.1f %7.2f\n", what.c_str(), ours, bare, ours / bare);
+    else std::printf("  %-20s %10.1f %10.1f %7s\n", what.c_str(), ours, bare, "-");
+  }
   return 0;
 }

@@ -1,9 +1,11 @@
 // Generating a menu program of ten menus MENU0-MENU9 of 21 items each, every
 // item with a message: the menus read from a real program definition, laid
 // out, emitted in dialect "C" and the source file written (target under
-// 5 ms), in a fresh temporary folder. The reference, in the same run: the
-// same bytes written through a temporary file, forced, renamed and the
-// folder forced.
+// 5 ms), in a fresh temporary folder. The references, in the same run: the
+// same entries read in key order by a bare SQLite connection, the look-ups
+// the generation makes made one by one by bare SQLite, and the same
+// bytes written through a temporary file, forced, renamed and the folder
+// forced.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,10 +101,57 @@ void BM_SameBytesThroughTemporaryFile(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 
+// The entries the generation reads, read from the same file in key order by
+// a bare SQLite connection with nothing made of them.
+void BM_BareReadOfTheSameEntries(benchmark::State& state) {
+  Bench b("quorva-menu-bench-");
+  b.create("BENCHMNU.PD", menu_entries());
+  bench_support::BareSqlite s("BENCHMNU.PD");
+  sqlite3_stmt* all = s.prepare("SELECT k FROM keys WHERE k >= ?1 ORDER BY k");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = bench_support::BareSqlite::run(all, "D");
+    benchmark::DoNotOptimize(bytes);
+  }
+  if (bytes == 0) state.SkipWithError("no entries were read");
+  state.counters["key_bytes"] = static_cast<double>(bytes);
+}
+
+// The look-ups the generation makes, one statement step each as a keyed
+// request is, by a bare SQLite connection on the same file: for each menu
+// its entry, for each item its message, the item again and the one after.
+void BM_BareLookUpsOfTheGeneration(benchmark::State& state) {
+  Bench b("quorva-menu-bench-");
+  const std::vector<std::string> entries = menu_entries();
+  b.create("BENCHMNU.PD", entries);
+  bench_support::BareSqlite s("BENCHMNU.PD");
+  sqlite3_stmt* from = s.prepare("SELECT k FROM keys WHERE k >= ?1 ORDER BY k LIMIT 1");
+  sqlite3_stmt* after = s.prepare("SELECT k FROM keys WHERE k > ?1 ORDER BY k LIMIT 1");
+  std::vector<std::pair<sqlite3_stmt*, std::string>> look_ups;
+  for (const std::string& e : entries) {
+    const std::string key = e.substr(0, e[0] == 'D' ? 11 : 12);
+    if (e[0] == 'D') look_ups.emplace_back(from, key);
+    if (e[0] != 'E') continue;
+    look_ups.emplace_back(from, "F" + key.substr(1));
+    look_ups.emplace_back(from, key);
+    look_ups.emplace_back(after, key);
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const auto& [statement, key] : look_ups) bytes += bench_support::BareSqlite::run(statement, key);
+    benchmark::DoNotOptimize(bytes);
+  }
+  if (bytes == 0) state.SkipWithError("no entries were read");
+  state.counters["look_ups"] = static_cast<double>(look_ups.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_MenuProgramOfTenMenusOf21Items)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuProgramOfTenMenusOf21ItemsTextOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameBytesThroughTemporaryFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReadOfTheSameEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLookUpsOfTheGeneration)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

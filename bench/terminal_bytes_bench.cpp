@@ -3,11 +3,14 @@
 // character written as PRT writes it in the screen's main colours (target:
 // 16 bytes) and in colours of its own, a new page of text in the 80 x 23
 // viewport, the first full screen and a full repaint (target: under 2 KB).
+// The reference of each figure is the same screens drawn by a bare ncursesw
+// program (bench/bare_curses_replay.h), measured in the same run.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +22,13 @@
 
 #include "bench/pty_capture.h"
 #include "platform/terminal.h"
+// Last: it includes the terminal library's header.
+#include "bench/bare_curses_replay.h"
 
 namespace {
 
 using bench_support::PtyCapture;
+using bench_support::Recording;
 
 void put(platform::Video& v, int row, int col, const std::string& text, int attr) {
   for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= 80; ++i)
@@ -80,6 +86,22 @@ Fixture& fixture(const char* term) {
 }
 
 std::map<std::string, double> g_figures;
+// What each figure presented in the last run of its benchmark, from the
+// screen its loop started on, for the reference.
+struct Measured {
+  std::string term, figure;
+  Recording recording;
+};
+std::vector<Measured> g_recordings;
+
+Recording& record(const char* term, const std::string& figure, const platform::Video& start) {
+  auto it = std::find_if(g_recordings.begin(), g_recordings.end(),
+                         [&](const Measured& m) { return m.term == term && m.figure == figure; });
+  if (it == g_recordings.end()) it = g_recordings.insert(it, {term, figure, {}});
+  it->recording = {};
+  it->recording.start = start;
+  return it->recording;
+}
 
 // PRT of one character at a time along row 12, in `attr`.
 void typed_characters(benchmark::State& state, const char* term, int attr, const std::string& what) {
@@ -87,6 +109,7 @@ void typed_characters(benchmark::State& state, const char* term, int attr, const
   std::size_t bytes = 0, presents = 0, most = 0;
   int col = 10;
   f.video.cursor_row = 12;
+  Recording& rec = record(term, what, f.video);
   for (auto _ : state) {
     // PRT of one character: the cell at the cursor, then the cursor moves on.
     auto& cell = f.video.at(12, col);
@@ -95,6 +118,7 @@ void typed_characters(benchmark::State& state, const char* term, int attr, const
     f.video.cursor_col = col + 1;
     col = col >= 70 ? 10 : col + 1;
     f.terminal->present();
+    rec.add(f.video);
     const std::size_t n = f.pty.sync();
     bytes += n;
     most = std::max(most, n);
@@ -121,11 +145,13 @@ void BM_ViewportPage(benchmark::State& state, const char* term) {
   Fixture& f = fixture(term);
   std::size_t bytes = 0, presents = 0;
   char seed = 1;
+  Recording& rec = record(term, "80 x 23 viewport page", f.video);
   for (auto _ : state) {
     // A new page in rows 2-24, as paging through a layout gives.
     fill_page(f.video, seed);
     seed = static_cast<char>(seed % 5 + 1);
     f.terminal->present();
+    rec.add(f.video);
     bytes += f.pty.sync();
     ++presents;
   }
@@ -138,21 +164,28 @@ void BM_FirstFullScreen(benchmark::State& state, const char* term) {
   Fixture& f = fixture(term);
   for (auto _ : state) benchmark::DoNotOptimize(f.first_present);
   state.counters["bytes"] = static_cast<double>(f.first_present);
-  g_figures[std::string(term) + ": first full screen, bytes"] = static_cast<double>(f.first_present);
+  g_figures[std::string(term) + ": first full screen, average bytes"] = static_cast<double>(f.first_present);
+  // The bare program's start and first screen are counted alike.
+  platform::Video first;
+  fill_page(first, 0);
+  Recording& rec = record(term, "first full screen", first);
+  rec.count_start = true;
 }
 
 // Every cell drawn again (as after a disturbance): clear, then the text.
 void BM_FullRepaint(benchmark::State& state, const char* term) {
   Fixture& f = fixture(term);
   std::size_t bytes = 0, presents = 0;
+  Recording& rec = record(term, "full repaint", f.video);
   for (auto _ : state) {
     f.terminal->repaint();
     f.terminal->present();
+    rec.add(f.video, true);
     bytes += f.pty.sync();
     ++presents;
   }
   state.counters["bytes_per_present"] = static_cast<double>(bytes) / presents;
-  g_figures[std::string(term) + ": full repaint, bytes"] = static_cast<double>(bytes) / presents;
+  g_figures[std::string(term) + ": full repaint, average bytes"] = static_cast<double>(bytes) / presents;
 }
 
 }  // namespace
@@ -175,5 +208,15 @@ int main(int argc, char** argv) {
   close_fixture();
   std::printf("\nterminal bytes (targets: one character <= 16, full repaint < 2048)\n");
   for (const auto& [what, value] : g_figures) std::printf("  %-52s %8.1f\n", what.c_str(), value);
+  std::printf("\nbeside the same screens drawn by a bare ncursesw program (average bytes a present)\n");
+  std::printf("  %-44s %10s %10s %7s\n", "figure", "ours", "bare", "ratio");
+  for (const Measured& m : g_recordings) {
+    const std::string key = m.term + ": " + m.figure + ", average bytes";
+    const auto ours = g_figures.find(key);
+    if (ours == g_figures.end()) continue;
+    const double bare = bench_support::replay_on_bare_curses(m.recording, m.term.c_str()).average;
+    std::printf("  %-44s %10.1f %10.1f %7.2f\n", (m.term + ": " + m.figure).c_str(), ours->second, bare,
+                bare > 0 ? ours->second / bare : 0.0);
+  }
   return 0;
 }
