@@ -235,12 +235,33 @@ constexpr const char* kMenuTitle = "Development System";
 constexpr const char* kVeskarTitle = "REPORT LAYOUTS";
 constexpr const char* kVandorTitle = "PROGRAM GENERATION";
 
-void BM_MenuChoiceOnATerminal(benchmark::State& state) {
+// A copy of the demo disk laid out by `quorva init DIR --demo`, removed at
+// the end.
+struct DemoDisk {
   const fs::path bin = platform::running_executable().parent_path();
-  const fs::path disk = fs::temp_directory_path() / ("quorva-menu-pty-bench-" + std::to_string(getpid()));
-  const std::string init =
-      "'" + (bin / "quorva").string() + "' init '" + disk.string() + "' --demo >/dev/null 2>&1";
-  if (std::system(init.c_str()) != 0) {
+  const fs::path path = fs::temp_directory_path() / ("quorva-menu-pty-bench-" + std::to_string(getpid()));
+  bool ready = false;
+  DemoDisk() {
+    const std::string init =
+        "'" + (bin / "quorva").string() + "' init '" + path.string() + "' --demo >/dev/null 2>&1";
+    ready = std::system(init.c_str()) == 0;
+  }
+  ~DemoDisk() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+double median_of(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void BM_MenuChoiceOnATerminal(benchmark::State& state) {
+  const DemoDisk demo;
+  const fs::path& bin = demo.bin;
+  const fs::path& disk = demo.path;
+  if (!demo.ready) {
     state.SkipWithError("cannot lay out the demo disk with quorva init");
     return;
   }
@@ -282,15 +303,47 @@ void BM_MenuChoiceOnATerminal(benchmark::State& state) {
       }
     }
     state.counters["left_screen"] = left;
-    if (!times.empty()) {
-      std::sort(times.begin(), times.end());
-      state.counters["median_ms"] = times[times.size() / 2];
-    }
+    if (!times.empty()) state.counters["median_ms"] = median_of(times);
   }
-  std::error_code ec;
-  fs::remove_all(disk, ec);
 }
 BENCHMARK(BM_MenuChoiceOnATerminal)->UseManualTime()->Iterations(51)->Unit(benchmark::kMillisecond);
+
+// The references: a program started from nothing on the same terminal in
+// the same disk, timed from the fork to its first screen: VESKAR and
+// VANDOR, and the bare ncursesw program linked as the programs are.
+void BM_StartOnATerminal(benchmark::State& state, const char* program, const char* title) {
+  const DemoDisk demo;
+  if (!demo.ready) {
+    state.SkipWithError("cannot lay out the demo disk with quorva init");
+    return;
+  }
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    PtyProgram run(demo.bin / program, demo.path);
+    if (!run.started() || !run.wait_for(title)) {
+      state.SkipWithError((std::string(program) + " did not show " + title).c_str());
+      break;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(ms / 1000.0);
+    times.push_back(ms);
+  }
+  if (!times.empty()) state.counters["median_ms"] = median_of(times);
+}
+BENCHMARK_CAPTURE(BM_StartOnATerminal, VESKAR, "VESKAR", kVeskarTitle)
+    ->UseManualTime()
+    ->Iterations(51)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartOnATerminal, VANDOR, "VANDOR", kVandorTitle)
+    ->UseManualTime()
+    ->Iterations(51)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartOnATerminal, bare_ncurses, "bare_ncurses_reference_static", "REFERENCE SCREEN")
+    ->UseManualTime()
+    ->Iterations(51)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
