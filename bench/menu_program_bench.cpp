@@ -18,6 +18,7 @@
 #include "definitions/keyed_channels.h"
 #include "framework/program.h"
 #include "generator/menu_program.h"
+#include "platform/keyed_engine.h"
 
 namespace {
 
@@ -132,9 +133,11 @@ void BM_BareLookUpsOfTheGeneration(benchmark::State& state) {
     const std::string key = e.substr(0, e[0] == 'D' ? 11 : 12);
     if (e[0] == 'D') look_ups.emplace_back(from, key);
     if (e[0] != 'E') continue;
+    std::string stored = e;  // as the file holds it, so that "after" finds the next entry
+    stored.resize(platform::kKeyFieldLength, '\0');
     look_ups.emplace_back(from, "F" + key.substr(1));
     look_ups.emplace_back(from, key);
-    look_ups.emplace_back(after, key);
+    look_ups.emplace_back(after, stored);
   }
   std::size_t bytes = 0;
   for (auto _ : state) {
