@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,11 +30,15 @@
 
 namespace bench_support {
 
-// The keys queued, one a wait; nothing once they are used up.
+// The keys queued, one a wait; nothing once they are used up, or, when
+// `strict`, a std::runtime_error: a key asked for past them is a run that
+// went another way than planned (a prompt would otherwise wait for ever).
 class QueueKeyboard : public platform::Keyboard {
  public:
   std::deque<platform::KeyValue> keys;
+  bool strict = false;
   std::optional<platform::KeyValue> wait_key(double) override {
+    if (keys.empty() && strict) throw std::runtime_error("no key left");
     if (keys.empty()) return std::nullopt;
     auto k = keys.front();
     keys.pop_front();
@@ -113,6 +118,15 @@ inline bool lay_out_demo_disk() {
   const tools::InstallFolders from = tools::find_install_folders(platform::running_executable());
   return tools::init_disk(std::filesystem::current_path(), true, from, out) == 0;
 }
+
+// A fresh temporary folder, made the current folder, with the demo disk
+// laid out in it; `ready` is false when that failed.
+struct DemoDiskFolder {
+  explicit DemoDiskFolder(const std::string& prefix) : folder(prefix) {}
+  TempFolder folder;
+  bool ready = lay_out_demo_disk();
+  const std::filesystem::path& path() const { return folder.path(); }
+};
 
 // Creates the keyed file `name` with unique keys of `key_length`, adds each
 // of `keys` (NUL-padded to the key field) for record 1 and closes it.

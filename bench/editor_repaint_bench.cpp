@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_support.h"
 #include "bench/pty_capture.h"
 #include "framework/program.h"
 #include "painter/editor.h"
@@ -37,10 +38,7 @@ namespace {
 using bench_support::PtyCapture;
 using bench_support::Recording;
 
-// The parts of the machine a repaint does not use.
-struct NoKeys : platform::Keyboard {
-  std::optional<platform::KeyValue> wait_key(double) override { return std::nullopt; }
-};
+// A clock that runs as the real one does.
 struct SteadyClock : platform::Clock {
   double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -51,12 +49,6 @@ struct SteadyClock : platform::Clock {
   int month() override { return 1; }
   int day() override { return 1; }
   void wait(double) override {}
-};
-struct Silent : platform::Sound {
-  void beep() override {}
-};
-struct NoShell : platform::Shell {
-  void run_shell() override {}
 };
 
 // Words and blanks over every column of every line, different in each pane.
@@ -75,10 +67,10 @@ void fill_report(painter::Report& r) {
 struct Fixture {
   PtyCapture pty;
   platform::Video video;
-  NoKeys keys;
+  bench_support::QueueKeyboard keys;  // none: a repaint reads no key
   SteadyClock clock;
-  Silent sound;
-  NoShell shell;
+  bench_support::Silence sound;
+  bench_support::NoShell shell;
   platform::KeyedEngine engine;
   platform::RealPrinter printer;  // never opened
   platform::Machine machine{video, keys, clock, sound, shell, engine, printer};

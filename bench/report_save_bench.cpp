@@ -12,13 +12,8 @@
 // to the disk and renamed into place, with its folder forced (the least a
 // save that survives a crash can do).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <deque>
 #include <filesystem>
-#include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -28,9 +23,6 @@
 #include "painter/editor.h"
 #include "painter/report_files.h"
 #include "platform/child_process.h"
-#include "platform/keyed_engine.h"
-#include "platform/machine.h"
-#include "platform/printer.h"
 #include "programs/veskar.h"
 #include "tools/quorva_launcher.h"
 
@@ -40,21 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr double kTargetMs = 20.0;
 constexpr double kInteractiveTargetMs = 5.0;
-
-// The keys queued; a key asked for past them is a save that went another
-// way than planned (an empty keyboard would leave a prompt waiting for ever).
-struct NoKeyboard : platform::Keyboard {
-  std::deque<platform::KeyValue> keys;
-  std::optional<platform::KeyValue> wait_key(double) override {
-    if (keys.empty()) throw std::runtime_error("no key left");
-    auto k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-};
-using bench_support::NoShell;
-using bench_support::Silence;
-using bench_support::StillClock;
 
 // Every line full of text, a field picture every 25 columns of lines 3-12.
 painter::Report full_report() {
@@ -80,15 +57,9 @@ painter::Report full_report() {
 void BM_SaveFullReport(benchmark::State& state) {
   {
     bench_support::TempFolder folder("quorva-report-save-bench-");
-    platform::Video video;
-    NoKeyboard keyboard;
-    StillClock clock;
-    Silence sound;
-    NoShell shell;
-    platform::KeyedEngine engine;
-    platform::RealPrinter printer;  // never opened
-    platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
-    framework::Program p(machine);
+    bench_support::QuietMachine rig;
+    rig.keyboard.strict = true;
+    framework::Program p(rig.machine);
     painter::open_report_definition(p, "FULLREP");
     const painter::Report full = full_report();
     for (auto _ : state) {
@@ -107,15 +78,11 @@ void BM_InteractiveSave(benchmark::State& state) {
   const fs::path data = tools::find_install_folders(platform::running_executable()).data;
   for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A"})
     fs::copy_file(data / name, folder.path() / name, fs::copy_options::overwrite_existing);
-  platform::Video video;
-  NoKeyboard keyboard;
-  StillClock clock;
-  Silence sound;
-  NoShell shell;
-  platform::KeyedEngine engine;
-  platform::RealPrinter printer;  // never opened
-  platform::Machine machine{video, keyboard, clock, sound, shell, engine, printer};
-  framework::Program p(machine);
+  bench_support::QuietMachine rig;
+  rig.keyboard.strict = true;
+  platform::Video& video = rig.video;
+  bench_support::QueueKeyboard& keyboard = rig.keyboard;
+  framework::Program p(rig.machine);
   framework::start_up(p, programs::veskar_traits());
   // The report on the disk, then its Amend: the journal and the open ".RD".
   painter::Report r = full_report();
@@ -151,13 +118,8 @@ void BM_ReferenceDurableWrite(benchmark::State& state) {
   bench_support::TempFolder folder("quorva-report-save-bench-");
   const std::string bytes(100 * 256, 'x');
   for (auto _ : state) {
-    const int fd = ::open("ref.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename("ref.tmp", "REF.RL") != 0)
+    if (!bench_support::write_through_temporary("REF.RL", bytes))
       state.SkipWithError("reference write failed");
-    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(dir);
-    ::close(dir);
   }
 }
 
