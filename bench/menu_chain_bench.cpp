@@ -120,7 +120,7 @@ BENCHMARK(BM_ChildProcessStart)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 
 // ---------------------------------------------------------------------------
 // The same as a user meets it: on a pseudo-terminal (TERM=xterm-256color,
-// 80 x 25) in a copy of the demo disk laid out by `quorva init DIR --demo`,
+// 80 x 25) in a copy of the demo disk laid out as `quorva init DIR --demo` does,
 // VESKAR is started and left with Esc for the main menu; then, again and
 // again, "H" (Generate/Compile) is typed there and VANDOR replaces the
 // menu's program and shows "PROGRAM GENERATION", Esc brings the menu back,
@@ -235,21 +235,11 @@ constexpr const char* kMenuTitle = "Development System";
 constexpr const char* kVeskarTitle = "REPORT LAYOUTS";
 constexpr const char* kVandorTitle = "PROGRAM GENERATION";
 
-// A copy of the demo disk laid out by `quorva init DIR --demo`, removed at
-// the end.
-struct DemoDisk {
+// A copy of the demo disk, removed at the end; the programs beside this
+// benchmark run there.
+struct DemoDisk : bench_support::DemoDiskFolder {
+  DemoDisk() : DemoDiskFolder("quorva-menu-pty-bench-") {}
   const fs::path bin = platform::running_executable().parent_path();
-  const fs::path path = fs::temp_directory_path() / ("quorva-menu-pty-bench-" + std::to_string(getpid()));
-  bool ready = false;
-  DemoDisk() {
-    const std::string init =
-        "'" + (bin / "quorva").string() + "' init '" + path.string() + "' --demo >/dev/null 2>&1";
-    ready = std::system(init.c_str()) == 0;
-  }
-  ~DemoDisk() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
 };
 
 double median_of(std::vector<double> times) {
@@ -260,9 +250,9 @@ double median_of(std::vector<double> times) {
 void BM_MenuChoiceOnATerminal(benchmark::State& state) {
   const DemoDisk demo;
   const fs::path& bin = demo.bin;
-  const fs::path& disk = demo.path;
+  const fs::path& disk = demo.path();
   if (!demo.ready) {
-    state.SkipWithError("cannot lay out the demo disk with quorva init");
+    state.SkipWithError("cannot lay out the demo disk");
     return;
   }
   {
@@ -314,13 +304,13 @@ BENCHMARK(BM_MenuChoiceOnATerminal)->UseManualTime()->Iterations(51)->Unit(bench
 void BM_StartOnATerminal(benchmark::State& state, const char* program, const char* title) {
   const DemoDisk demo;
   if (!demo.ready) {
-    state.SkipWithError("cannot lay out the demo disk with quorva init");
+    state.SkipWithError("cannot lay out the demo disk");
     return;
   }
   std::vector<double> times;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    PtyProgram run(demo.bin / program, demo.path);
+    PtyProgram run(demo.bin / program, demo.path());
     if (!run.started() || !run.wait_for(title)) {
       state.SkipWithError((std::string(program) + " did not show " + title).c_str());
       break;

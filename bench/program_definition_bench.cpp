@@ -42,9 +42,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The demo disk in a fresh folder, made the current folder for the run.
-struct BenchDisk {
-  bench_support::TempFolder folder{"quorva-progdef-bench-"};
-  bool ready = bench_support::lay_out_demo_disk();
+struct BenchDisk : bench_support::DemoDiskFolder {
+  BenchDisk() : DemoDiskFolder("quorva-progdef-bench-") {}
 };
 
 // The family's programs beside this benchmark (QUORVA_BIN_DIR when set).
