@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/screen_watch.h"
 #include "framework/dates.h"
 #include "framework/frame.h"
 #include "framework/main_menu.h"
@@ -131,57 +132,6 @@ BENCHMARK(BM_ChildProcessStart)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 // counter left_screen counts the changes in which the terminal left the
 // program screen (the shell's screen showed in between); it should be 0.
 
-// Reads what the program sends, as a terminal does: the visible characters
-// with blanks, escape sequences and control characters left out, and the
-// switches away from the alternate screen.
-class Watch {
- public:
-  void feed(std::string_view bytes) {
-    for (char ch : bytes) {
-      const auto b = static_cast<unsigned char>(ch);
-      if (state_ == 0) {
-        if (b == 0x1B) state_ = 1;
-        else if (b > 0x20 && b != 0x7F) text_ += static_cast<char>(b);
-      } else if (state_ == 1) {
-        state_ = b == '[' ? 2 : b == ']' ? 3 : (b >= 0x20 && b <= 0x2F) ? 4 : 0;
-        csi_.clear();
-      } else if (state_ == 2) {
-        if (b >= 0x40 && b <= 0x7E) {
-          csi_ += static_cast<char>(b);
-          if (csi_ == "?1049l" || csi_ == "?1047l" || csi_ == "?47l") ++left_;
-          state_ = 0;
-        } else if (csi_.size() < 32) {
-          csi_ += static_cast<char>(b);
-        }
-      } else if (state_ == 3) {
-        if (b == 0x07) state_ = 0;
-        else if (b == 0x1B) state_ = 5;
-      } else if (state_ == 4) {
-        if (b >= 0x30 && b <= 0x7E) state_ = 0;
-      } else {
-        state_ = b == '\\' ? 0 : 3;
-      }
-    }
-  }
-  // True once `title` (blanks left out) was written since the last mark.
-  bool shows(std::string_view title) const {
-    std::string t;
-    for (char c : title)
-      if (c != ' ') t += c;
-    return text_.find(t) != std::string::npos;
-  }
-  void mark() {
-    text_.clear();
-    left_ = 0;
-  }
-  int left_screen() const { return left_; }
-
- private:
-  int state_ = 0;
-  std::string csi_, text_;
-  int left_ = 0;
-};
-
 // A program on a pseudo-terminal.
 class PtyProgram {
  public:
@@ -224,7 +174,7 @@ class PtyProgram {
       watch.feed(std::string_view(buf, static_cast<std::size_t>(n)));
     }
   }
-  Watch watch;
+  bench_support::ScreenWatch watch;
 
  private:
   pid_t pid_ = -1;
@@ -284,7 +234,7 @@ void BM_MenuChoiceOnATerminal(benchmark::State& state) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       state.SetIterationTime(ms / 1000.0);
       times.push_back(ms);
-      left += veskar.watch.left_screen() > 0 ? 1 : 0;
+      left += veskar.watch.left_alternate_screen() > 0 ? 1 : 0;
       veskar.watch.mark();
       veskar.send("\x1b");
       if (!veskar.wait_for(kMenuTitle)) {

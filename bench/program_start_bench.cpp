@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/screen_watch.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -91,85 +93,6 @@ int measured_runs() {
   }
   return kDefaultMeasuredRuns;
 }
-
-// ---------------------------------------------------------------------------
-// What the terminal receives.
-
-// Reads the bytes the program sends and notes where the screen begins: the
-// switch to the alternate screen, the title written after it, and the switch
-// back. Escape sequences (CSI, OSC, DCS and the short ESC forms) and control
-// characters are not cell text; every byte of a UTF-8 sequence is. The
-// title is looked for in the visible characters with the blanks left out
-// (the terminal library may move over a blank instead of writing it).
-class ScreenWatch {
- public:
-  explicit ScreenWatch(std::string_view title) {
-    for (char c : title)
-      if (c != ' ') title_ += c;
-  }
-  bool alternate_screen() const { return alternate_; }
-  bool title_seen() const { return !title_.empty() && text_.find(title_) != std::string::npos; }
-  bool left_alternate_screen() const { return left_; }
-
-  void feed(std::string_view bytes) {
-    for (char c : bytes) step(static_cast<unsigned char>(c));
-  }
-
- private:
-  enum class State { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape };
-
-  void step(unsigned char b) {
-    switch (state_) {
-      case State::Ground:
-        if (b == 0x1B) {
-          state_ = State::Escape;
-        } else if (b > 0x20 && b != 0x7F && alternate_ && !left_) {
-          text_ += static_cast<char>(b);
-        }
-        return;
-      case State::Escape:
-        if (b == '[') {
-          state_ = State::Csi;
-          csi_.clear();
-        } else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') {
-          state_ = State::String;
-        } else if (b >= 0x20 && b <= 0x2F) {
-          state_ = State::EscapeIntermediate;
-        } else {
-          state_ = State::Ground;
-        }
-        return;
-      case State::EscapeIntermediate:
-        if (b >= 0x30 && b <= 0x7E) state_ = State::Ground;
-        return;
-      case State::Csi:
-        if (b >= 0x40 && b <= 0x7E) {
-          csi_ += static_cast<char>(b);
-          end_csi();
-          state_ = State::Ground;
-        } else if (csi_.size() < 32) {
-          csi_ += static_cast<char>(b);
-        }
-        return;
-      case State::String:
-        if (b == 0x07) state_ = State::Ground;
-        if (b == 0x1B) state_ = State::StringEscape;
-        return;
-      case State::StringEscape:
-        state_ = b == '\\' ? State::Ground : State::String;
-        return;
-    }
-  }
-
-  void end_csi() {
-    if (csi_ == "?1049h" || csi_ == "?1047h" || csi_ == "?47h") alternate_ = true;
-    if (alternate_ && (csi_ == "?1049l" || csi_ == "?1047l" || csi_ == "?47l")) left_ = true;
-  }
-
-  State state_ = State::Ground;
-  std::string csi_, title_, text_;
-  bool alternate_ = false, left_ = false;
-};
 
 // ---------------------------------------------------------------------------
 // One start of one program.
@@ -318,7 +241,8 @@ StartResult start_once(const ProgramRun& run, const fs::path& program, const fs:
   }
   const Clock::time_point start = Clock::now();
 
-  ScreenWatch watch(run.title != nullptr ? run.title : "");
+  bench_support::ScreenWatch watch;
+  const std::string_view title = run.title != nullptr ? run.title : "";
   bool output_ended = false, timed_out = false;
   for (;;) {
     const std::size_t before = r.output.size();
@@ -332,11 +256,11 @@ StartResult start_once(const ProgramRun& run, const fs::path& program, const fs:
     const bool had_alternate = watch.alternate_screen();
     watch.feed(std::string_view(r.output).substr(before));
     if (!had_alternate && watch.alternate_screen()) r.alternate_ms = ms_since(start);
-    if (watch.title_seen()) {
+    if (watch.shows_on_alternate_screen(title)) {
       r.first_screen_ms = ms_since(start);
       break;
     }
-    if (watch.left_alternate_screen()) {
+    if (watch.left_alternate_screen() > 0) {
       r.error = std::string("the program left its screen without showing \"") + run.title + "\"";
       break;
     }
