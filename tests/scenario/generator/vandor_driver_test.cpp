@@ -280,32 +280,36 @@ class VandorDateRule : public VandorBatch {
 };
 
 TEST_F(VandorDateRule, Cases) {
+  struct Stamp {
+    const char* file;
+    std::int64_t at;
+  };
   struct Case {
     const char* name;
-    const char* file;
-    std::int64_t at;  // the file's stamp; the others stay at 09:00:00
+    std::vector<Stamp> stamps;  // the others stay at 09:00:00
     Ending::Kind kind;
     const char* next;
   };
   const std::int64_t afternoon = morning + 7 * 3600 + 30 * 60;  // 16:30
   const Case cases[] = {
-      {"same second is not newer", "MODB.PD", morning, Ending::Restart, ""},
-      {"one second later is newer", "MODB.PD", morning + 1, Ending::Replace, "VOSTIL"},
-      {"afternoon system against a morning source", "DEMO.SY", afternoon, Ending::Replace, "VOSTIL"},
-      {"earlier definition", "MODB.PD", morning - 3600, Ending::Restart, ""},
-      {"source newer than the object", "MODB.PRG", morning + 1, Ending::Replace, "VIMBRA"},
+      {"same second is not newer", {{"MODB.PD", morning}}, Ending::Restart, ""},
+      {"one second later is newer", {{"MODB.PD", morning + 1}}, Ending::Replace, "VOSTIL"},
+      {"afternoon system against a morning source", {{"DEMO.SY", afternoon}}, Ending::Replace, "VOSTIL"},
+      {"morning definition against an afternoon source and object",
+       {{"MODB.PRG", afternoon}, {"MODB.OBJ", afternoon}},
+       Ending::Restart,
+       ""},
+      {"earlier definition", {{"MODB.PD", morning - 3600}}, Ending::Restart, ""},
+      // The definition is not newer than the source.
+      {"source newer than the object",
+       {{"MODB.PRG", morning + 1}, {"MODB.PD", morning + 1}},
+       Ending::Replace,
+       "VIMBRA"},
   };
   for (const Case& c : cases) {
     write("bmf.$$$", "\"SALES\",\"MODA\"\r\n");
     set_all(morning);
-    if (std::string(c.file) == "MODB.PRG") {
-      set_mtime("MODB.PD", morning);
-      set_all(morning);
-      set_mtime("MODB.PRG", morning + 1);
-      set_mtime("MODB.PD", morning + 1);  // not newer than the source
-    } else {
-      set_mtime(c.file, c.at);
-    }
+    for (const Stamp& s : c.stamps) set_mtime(s.file, s.at);
     Ending e = run("");
     EXPECT_EQ(e.kind, c.kind) << c.name;
     EXPECT_EQ(e.next, c.next) << c.name;
