@@ -79,14 +79,7 @@ class NotingKeyboard : public platform::Keyboard {
 };
 
 // Notes rows 24 and 25 at every wait of the clock (timed messages).
-struct NotingClock : testing_support::VirtualClock {
-  const platform::Video* video = nullptr;
-  std::vector<std::string> rows;
-  void wait(double seconds) override {
-    if (video) rows.push_back(video->row_text(24) + "|" + video->row_text(25));
-    VirtualClock::wait(seconds);
-  }
-};
+using NotingClock = testing_support::MessageRowClock;
 
 struct FieldRow {
   const char* name;
@@ -208,8 +201,7 @@ class SubTotalsRangesFixture : public ::testing::Test {
   bool message_shown(const std::string& text) const {
     for (const auto& screen : keyboard.screens)
       if ((screen[23] + "|" + screen[24]).find(text) != std::string::npos) return true;
-    for (const std::string& rows : clock.rows)
-      if (rows.find(text) != std::string::npos) return true;
+    if (clock.saw(text)) return true;
     return (tm.row(24) + "|" + tm.row(25)).find(text) != std::string::npos;
   }
   // Whether row 24 showed `text` at some wait of the keyboard or the clock.
