@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -117,6 +118,13 @@ inline bool lay_out_demo_disk() {
   std::ostringstream out;
   const tools::InstallFolders from = tools::find_install_folders(platform::running_executable());
   return tools::init_disk(std::filesystem::current_path(), true, from, out) == 0;
+}
+
+// The folder of the built programs: QUORVA_BIN_DIR when set, else the
+// folder of the running benchmark.
+inline std::filesystem::path bin_dir() {
+  if (const char* env = std::getenv("QUORVA_BIN_DIR"); env != nullptr && *env != '\0') return env;
+  return platform::running_executable().parent_path();
 }
 
 // A fresh temporary folder, made the current folder, with the demo disk

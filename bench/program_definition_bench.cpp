@@ -46,13 +46,6 @@ struct BenchDisk : bench_support::DemoDiskFolder {
   BenchDisk() : DemoDiskFolder("quorva-progdef-bench-") {}
 };
 
-// The family's programs beside this benchmark (QUORVA_BIN_DIR when set).
-fs::path program_path(const std::string& name) {
-  if (const char* env = std::getenv("QUORVA_BIN_DIR"); env != nullptr && *env != '\0')
-    return fs::path(env) / name;
-  return platform::running_executable().parent_path() / name;
-}
-
 // Starts the program at `exe` as `name` on a fresh pseudo-terminal, with
 // the chain file `chain_path` when one is given, and waits until its output
 // holds `text`. The program is then stopped, untimed. False when the text
@@ -102,7 +95,7 @@ bool start_and_wait(const std::string& name, const platform::ChainArea& chain, c
   auto chain_path = platform::write_chain_file(name, chain);
   if (!chain_path) return false;
   const std::string path = chain_path->string();
-  const bool found = exec_and_wait(program_path(name), name, &path, text, state);
+  const bool found = exec_and_wait(bench_support::bin_dir() / name, name, &path, text, state);
   state.PauseTiming();
   platform::remove_chain_file(*chain_path);  // when the program did not read it
   state.ResumeTiming();
@@ -194,7 +187,7 @@ BENCHMARK(BM_EntryStageToVoltra3FirstScreen)
 // to its one screen.
 void BM_BareNcursesExecToScreen(benchmark::State& state) {
   BenchDisk disk;
-  const fs::path exe = program_path("bare_ncurses_reference");
+  const fs::path exe = bench_support::bin_dir() / "bare_ncurses_reference";
   for (auto _ : state) {
     if (!exec_and_wait(exe, "bare_ncurses_reference", nullptr, "REFERENCE SCREEN", state)) {
       state.SkipWithError("the bare ncurses program showed no screen");

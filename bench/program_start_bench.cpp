@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/screen_watch.h"
 
 extern char** environ;
@@ -78,13 +79,6 @@ constexpr int kEndTimeoutMs = 2'000;
 
 // ---------------------------------------------------------------------------
 // Where things are.
-
-// The folder of the built programs: QUORVA_BIN_DIR, or the benchmark's own.
-fs::path bin_dir() {
-  if (const char* env = std::getenv("QUORVA_BIN_DIR"); env != nullptr && *env != '\0') return env;
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path();
-}
 
 int measured_runs() {
   if (const char* v = std::getenv("QUORVA_STARTBENCH_RUNS"); v != nullptr) {
@@ -317,7 +311,7 @@ const TempFolder* demo_disk(std::string& error) {
   static std::string failure;
   if (!disk && failure.empty()) {
     disk = std::make_unique<TempFolder>("demo");
-    const fs::path quorva = bin_dir() / "quorva";
+    const fs::path quorva = bench_support::bin_dir() / "quorva";
     const fs::path target = disk->path() / "disk";
     const std::string command =
         "'" + quorva.string() + "' init '" + target.string() + "' --demo >/dev/null 2>&1";
@@ -368,7 +362,7 @@ void BM_ProgramStart(benchmark::State& state, const ProgramRun* run) {
     return;
   }
   const fs::path program =
-      run->executable[0] == '/' ? fs::path(run->executable) : bin_dir() / run->executable;
+      run->executable[0] == '/' ? fs::path(run->executable) : bench_support::bin_dir() / run->executable;
   if (access(program.c_str(), X_OK) != 0) {
     state.SkipWithError(("not built: " + program.string() + " (set QUORVA_BIN_DIR)").c_str());
     return;
