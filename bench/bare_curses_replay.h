@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,5 +114,43 @@ inline ReplayBytes replay_on_bare_curses(const Recording& recording, const char*
   std::fclose(in);
   return result;
 }
+
+// The recordings of a benchmark program's figures, by name: for each, the
+// presents of the last run of its benchmark, from the screen its loop
+// started on, and the terminal type they were made for.
+class Recordings {
+ public:
+  // A recording begun afresh for `name` (an earlier one of the same name is
+  // dropped: a benchmark runs its loop several times).
+  Recording& begin(const std::string& name, const std::string& term, const platform::Video& start) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+    if (it == entries_.end()) it = entries_.insert(it, {name, term, {}});
+    it->recording = {};
+    it->recording.start = start;
+    return it->recording;
+  }
+
+  // Prints each figure (`figures` holds it as "NAME, average bytes") beside
+  // the same screens replayed through the bare program, and the ratio.
+  void print_beside_bare_curses(const std::map<std::string, double>& figures) const {
+    std::printf("\nbeside the same screens drawn by a bare ncursesw program (average bytes a present)\n");
+    std::printf("  %-44s %10s %10s %7s\n", "figure", "ours", "bare", "ratio");
+    for (const Entry& e : entries_) {
+      const auto ours = figures.find(e.name + ", average bytes");
+      if (ours == figures.end()) continue;
+      const double bare = replay_on_bare_curses(e.recording, e.term.c_str()).average;
+      if (bare > 0)
+        std::printf("  %-44s %10.1f %10.1f %7.2f\n", e.name.c_str(), ours->second, bare, ours->second / bare);
+      else std::printf("  %-44s %10.1f %10.1f %7s\n", e.name.c_str(), ours->second, bare, "-");
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string name, term;
+    Recording recording;
+  };
+  std::vector<Entry> entries_;
+};
 
 }  // namespace bench_support

@@ -105,17 +105,10 @@ Fixture& fixture() {
 }
 
 std::map<std::string, double> g_figures;
-// What each figure presented in the last run of its benchmark, from the
-// screen its loop started on, for the reference.
-std::vector<std::pair<std::string, Recording>> g_recordings;
+bench_support::Recordings g_recordings;
 
 Recording& record(const std::string& figure, const platform::Video& start) {
-  auto it = std::find_if(g_recordings.begin(), g_recordings.end(),
-                         [&](const auto& r) { return r.first == figure; });
-  if (it == g_recordings.end()) it = g_recordings.insert(it, {figure, {}});
-  it->second = {};
-  it->second.start = start;
-  return it->second;
+  return g_recordings.begin(figure, "xterm-256color", start);
 }
 
 // Runs `before_each` then a repaint for every iteration and records the
@@ -217,13 +210,6 @@ int main(int argc, char** argv) {
   fixture().terminal->shutdown();
   std::printf("\nlayout editor, terminal bytes (targets: typed character <= 16, full repaint < 2048)\n");
   for (const auto& [what, value] : g_figures) std::printf("  %-36s %8.1f\n", what.c_str(), value);
-  std::printf("\nbeside the same screens drawn by a bare ncursesw program (average bytes a present)\n");
-  std::printf("  %-20s %10s %10s %7s\n", "figure", "ours", "bare", "ratio");
-  for (const auto& [what, recording] : g_recordings) {
-    const double ours = g_figures[what + ", average bytes"];
-    const double bare = bench_support::replay_on_bare_curses(recording, "xterm-256color").average;
-    if (bare > 0) std::printf("  %-20s %10.1f %10.1f %7.2f\n", what.c_str(), ours, bare, ours / bare);
-    else std::printf("  %-20s %10.1f %10.1f %7s\n", what.c_str(), ours, bare, "-");
-  }
+  g_recordings.print_beside_bare_curses(g_figures);
   return 0;
 }

@@ -86,21 +86,10 @@ Fixture& fixture(const char* term) {
 }
 
 std::map<std::string, double> g_figures;
-// What each figure presented in the last run of its benchmark, from the
-// screen its loop started on, for the reference.
-struct Measured {
-  std::string term, figure;
-  Recording recording;
-};
-std::vector<Measured> g_recordings;
+bench_support::Recordings g_recordings;
 
 Recording& record(const char* term, const std::string& figure, const platform::Video& start) {
-  auto it = std::find_if(g_recordings.begin(), g_recordings.end(),
-                         [&](const Measured& m) { return m.term == term && m.figure == figure; });
-  if (it == g_recordings.end()) it = g_recordings.insert(it, {term, figure, {}});
-  it->recording = {};
-  it->recording.start = start;
-  return it->recording;
+  return g_recordings.begin(std::string(term) + ": " + figure, term, start);
 }
 
 // PRT of one character at a time along row 12, in `attr`.
@@ -208,15 +197,6 @@ int main(int argc, char** argv) {
   close_fixture();
   std::printf("\nterminal bytes (targets: one character <= 16, full repaint < 2048)\n");
   for (const auto& [what, value] : g_figures) std::printf("  %-52s %8.1f\n", what.c_str(), value);
-  std::printf("\nbeside the same screens drawn by a bare ncursesw program (average bytes a present)\n");
-  std::printf("  %-44s %10s %10s %7s\n", "figure", "ours", "bare", "ratio");
-  for (const Measured& m : g_recordings) {
-    const std::string key = m.term + ": " + m.figure + ", average bytes";
-    const auto ours = g_figures.find(key);
-    if (ours == g_figures.end()) continue;
-    const double bare = bench_support::replay_on_bare_curses(m.recording, m.term.c_str()).average;
-    std::printf("  %-44s %10.1f %10.1f %7.2f\n", (m.term + ": " + m.figure).c_str(), ours->second, bare,
-                bare > 0 ? ours->second / bare : 0.0);
-  }
+  g_recordings.print_beside_bare_curses(g_figures);
   return 0;
 }
