@@ -10,12 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/disk_session.h"
 #include "tools/key_dump.h"
 
 namespace fs = std::filesystem;
@@ -42,29 +40,15 @@ std::string output_of(const std::string& command) {
   return out;
 }
 
-class ProgramDefinitionSession : public testing::Test {
+class ProgramDefinitionSession : public e2e::DiskSession {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("progdef-e2e-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    disk_ = dir_ / "disk";
-    ASSERT_TRUE(e2e::init_disk(disk_, true));
-    std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
-                                   << "echo \"session ended $?\"\n"
-                                   << "sleep 60\n";
-  }
-  void TearDown() override { e2e::remove_folder(dir_); }
-
-  fs::path dir_, disk_;
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(make_disk("progdef-e2e", true)); }
 };
 
 TEST_F(ProgramDefinitionSession, NewReportProgramThroughVoltra3) {
-  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("quorva")), dir_.string());
+  e2e::TmuxSession s(run_command("quorva"), dir_.string());
   ASSERT_TRUE(s.started());
-  ASSERT_TRUE(s.wait_for("PROGRAM GENERATION")) << s.capture();
-  ASSERT_TRUE(s.send_keys({"Escape"}));  // from VANDOR's prompt to the main menu
-  ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
+  ASSERT_TRUE(e2e::leave_to_main_menu(s));
 
   // Option G: the entry stage.
   ASSERT_TRUE(s.send_keys({"g"}));

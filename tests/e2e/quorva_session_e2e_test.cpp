@@ -5,15 +5,11 @@
 // holding "QUORVA3".
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/disk_session.h"
 
 namespace fs = std::filesystem;
 
@@ -21,26 +17,9 @@ namespace {
 
 using e2e::bin;
 
-class QuorvaSession : public testing::Test {
+class QuorvaSession : public e2e::DiskSession {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("quorva-session-e2e-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    disk_ = dir_ / "disk";
-    ASSERT_TRUE(e2e::init_disk(disk_, false));
-    std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
-                                   << "echo \"session ended $?\"\n"
-                                   << "sleep 60\n";
-  }
-  void TearDown() override { e2e::remove_folder(dir_); }
-
-  std::string read_disk_file(const std::string& name) {
-    std::ifstream in(disk_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(make_disk("quorva-session-e2e", false)); }
 
   // True once a process runs the built `program` in the disk folder.
   bool wait_for_program(const std::string& program) {
@@ -58,17 +37,13 @@ class QuorvaSession : public testing::Test {
     }
     return false;
   }
-
-  fs::path dir_, disk_;
 };
 
 TEST_F(QuorvaSession, MenuOptionsThenEndSession) {
-  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("quorva")), dir_.string());
+  e2e::TmuxSession s(run_command("quorva"), dir_.string());
   ASSERT_TRUE(s.started());
   // Esc at VANDOR's program prompt leaves to the main menu.
-  ASSERT_TRUE(s.wait_for("PROGRAM GENERATION")) << s.capture();
-  ASSERT_TRUE(s.send_keys({"Escape"}));
-  ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
+  ASSERT_TRUE(e2e::leave_to_main_menu(s));
   ASSERT_TRUE(wait_for_program("VANDOR"));
   std::string menu = s.capture();
   for (const char* text : {"A. System Configuration", "E. Report Definition", "H. Generate/Compile a Program",
@@ -87,7 +62,7 @@ TEST_F(QuorvaSession, MenuOptionsThenEndSession) {
 
   ASSERT_TRUE(s.send_keys({"x"}));
   ASSERT_TRUE(s.wait_for("session ended 0")) << s.capture();
-  EXPECT_EQ(read_disk_file("QUORVA1.BAT"), "");  // the launcher has carried it out and deleted it
+  EXPECT_EQ(disk_file("QUORVA1.BAT"), "");  // the launcher has carried it out and deleted it
 }
 
 }  // namespace
@@ -97,17 +72,13 @@ namespace {
 // Without the launcher the command file stays behind for whoever runs the
 // family.
 TEST_F(QuorvaSession, EndSessionLeavesTheCommandFile) {
-  std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
-                                 << "echo \"program ended $?\"\n"
-                                 << "sleep 60\n";
-  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("VANDOR")), dir_.string());
+  write_run_script("program");
+  e2e::TmuxSession s(run_command("VANDOR"), dir_.string());
   ASSERT_TRUE(s.started());
-  ASSERT_TRUE(s.wait_for("PROGRAM GENERATION")) << s.capture();
-  ASSERT_TRUE(s.send_keys({"Escape"}));
-  ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
+  ASSERT_TRUE(e2e::leave_to_main_menu(s));
   ASSERT_TRUE(s.send_keys({"Escape"}));  // Esc chooses End Session too
   ASSERT_TRUE(s.wait_for("program ended 0")) << s.capture();
-  EXPECT_EQ(read_disk_file("QUORVA1.BAT"), "QUORVA3\r\n");
+  EXPECT_EQ(disk_file("QUORVA1.BAT"), "QUORVA3\r\n");
 }
 
 }  // namespace

@@ -15,32 +15,22 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/keyed_engine.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/disk_session.h"
 #include "tools/key_dump.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::bin;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+using testing_support::contents;
+using testing_support::make_file;
 
 // The link command file and the command line of the example: modules A, B
 // and C with overlay kinds blank, "E" and blank, definition directory "B:",
@@ -69,7 +59,7 @@ struct LogLine {
 
 std::vector<LogLine> read_log(const fs::path& p) {
   std::vector<LogLine> lines;
-  std::istringstream in(read_file(p));
+  std::istringstream in(contents(p));
   std::string text;
   while (std::getline(in, text)) {
     std::istringstream words(text);
@@ -96,18 +86,14 @@ bool lists(const std::string& screen, const std::string& name, const std::string
   return false;
 }
 
-class VandorBatchE2e : public testing::Test {
+class VandorBatchE2e : public e2e::DiskSession {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("vandor-batch-e2e-" + std::to_string(rd()));
-    disk_ = dir_ / "disk";
-    fs::create_directories(dir_);
-    ASSERT_TRUE(e2e::init_disk(disk_, true));
+    ASSERT_NO_FATAL_FAILURE(make_disk("vandor-batch-e2e", true));
     // The definition directory "B:" is the disk folder (QUORVA_DRIVE_B).
-    const std::string fd01 = read_file(disk_ / "FD01");
+    const std::string fd01 = contents(disk_ / "FD01");
     ASSERT_EQ(fd01.substr(0, 2), "\r\n");
-    write_file(disk_ / "FD01", "B:" + fd01);
+    make_file(disk_ / "FD01", "B:" + fd01);
 
     const fs::path demo = fs::path(QUORVA_SOURCE_DIR) / "demo";
     platform::KeyedEngine engine;
@@ -115,26 +101,24 @@ class VandorBatchE2e : public testing::Test {
     for (const auto& [module, from] : {std::pair{"A", "SALESMNU"}, {"B", "CUSTMNT"}, {"C", "CUSTLIST"}}) {
       const std::string pd = (disk_ / (std::string(module) + ".PD")).string();
       ASSERT_EQ(tools::create_keyed_file(engine, pd, 110, 'U', err), 0) << err.str();
-      ASSERT_EQ(tools::load_dump(engine, pd, read_file(demo / (std::string(from) + ".PD.dump")), err), 0)
+      ASSERT_EQ(tools::load_dump(engine, pd, contents(demo / (std::string(from) + ".PD.dump")), err), 0)
           << err.str();
     }
-    write_file(disk_ / "SALES.BMF",
-               "\"A\",\"\",\"\",\"\"\r\n\"B\",\"\",\"\",\"E\"\r\n\"C\",\"\",\"\",\"\"\r\n");
+    make_file(disk_ / "SALES.BMF",
+              "\"A\",\"\",\"\",\"\"\r\n\"B\",\"\",\"\",\"E\"\r\n\"C\",\"\",\"\",\"\"\r\n");
 
-    std::ofstream(dir_ / "run.sh")
-        << "cd disk && QUORVA_DRIVE_B=\"$PWD\" && export QUORVA_DRIVE_B && \"$1\"\n"
-        << "echo \"ended $?\"\n"
-        << "sleep 60\n";
+    make_file(dir_ / "run.sh",
+              "cd disk && QUORVA_DRIVE_B=\"$PWD\" && export QUORVA_DRIVE_B && \"$1\"\n"
+              "echo \"ended $?\"\n"
+              "sleep 60\n");
   }
-  void TearDown() override { e2e::remove_folder(dir_); }
 
   void add_standin(const char* program) {
     fs::copy_file(fs::path(QUORVA_STANDIN_DIR) / program, disk_ / program);
   }
 
   std::unique_ptr<e2e::TmuxSession> start(const std::string& program) {
-    auto s = std::make_unique<e2e::TmuxSession>("sh run.sh " + e2e::TmuxSession::quote(bin(program)),
-                                                dir_.string());
+    auto s = std::make_unique<e2e::TmuxSession>(run_command(program), dir_.string());
     EXPECT_TRUE(s->started());
     return s;
   }
@@ -149,8 +133,6 @@ class VandorBatchE2e : public testing::Test {
     ASSERT_TRUE(s.wait_for("Proceed")) << s.capture();
     ASSERT_TRUE(s.send_keys({"Y", "Enter"}));
   }
-
-  fs::path dir_, disk_;
 };
 
 TEST_F(VandorBatchE2e, ThreeModulesReturnToVandorAndEndWithTheLinkFiles) {
@@ -159,14 +141,14 @@ TEST_F(VandorBatchE2e, ThreeModulesReturnToVandorAndEndWithTheLinkFiles) {
   {
     auto s = start("VANDOR");
     run_batch(*s);
-    ASSERT_TRUE(s->wait_for("ended 0", 30)) << s->capture() << read_file(disk_ / "standins.log");
+    ASSERT_TRUE(s->wait_for("ended 0", 30)) << s->capture() << contents(disk_ / "standins.log");
   }
-  EXPECT_EQ(read_file(disk_ / "SALES.LNK"), kLinkFile);
-  EXPECT_EQ(read_file(disk_ / "QUORVA1.BAT"), kCommandLine);
+  EXPECT_EQ(contents(disk_ / "SALES.LNK"), kLinkFile);
+  EXPECT_EQ(contents(disk_ / "QUORVA1.BAT"), kCommandLine);
   EXPECT_FALSE(fs::exists(disk_ / "bmf.$$$"));
   EXPECT_FALSE(fs::exists(disk_ / "SALES.ERR"));
   // The options of the system, with the defaults of a system without them.
-  EXPECT_EQ(read_file(disk_ / "DEMO.GRF"),
+  EXPECT_EQ(contents(disk_ / "DEMO.GRF"),
             "\"Y\",\"Y\",\"Y\",\"Y\",\"Y\",\"PLINK86\",\"\",\"Clipper,Dorvik,Extend\",\"ERRORSYS\"\r\n");
 
   // Each module went to VOSTIL and on to VIMBRA, in batch order, with the
@@ -175,11 +157,11 @@ TEST_F(VandorBatchE2e, ThreeModulesReturnToVandorAndEndWithTheLinkFiles) {
   // (CUSTOMER and CUSTEXT) and the menu code it holds; B and C with the
   // prefixes B and C, no tables collected (size 50) and no code written.
   auto log = read_log(disk_ / "standins.log");
-  ASSERT_EQ(log.size(), 6u) << read_file(disk_ / "standins.log");
+  ASSERT_EQ(log.size(), 6u) << contents(disk_ / "standins.log");
   const char* modules[] = {"A", "A", "B", "B", "C", "C"};
   for (std::size_t i = 0; i < log.size(); ++i) {
     const LogLine& l = log[i];
-    SCOPED_TRACE(read_file(disk_ / "standins.log"));
+    SCOPED_TRACE(contents(disk_ / "standins.log"));
     EXPECT_EQ(l.by, i % 2 == 0 ? "VOSTIL" : "VIMBRA");
     EXPECT_EQ(l.module, modules[i]);
     EXPECT_EQ(l.values.at("batch"), "Y");
@@ -196,14 +178,14 @@ TEST_F(VandorBatchE2e, ThreeModulesReturnToVandorAndEndWithTheLinkFiles) {
   }
   // VANDOR wrote the menu procedures of A after the set-up line; VOSTIL
   // completed every source and VIMBRA compiled it.
-  const std::string a = read_file(disk_ / "A.PRG");
+  const std::string a = contents(disk_ / "A.PRG");
   EXPECT_EQ(a.substr(0, 18), "00064@ 0,0 CLEAR\r\n");
   EXPECT_NE(a.find("PROCEDURE menu_0\r\n"), std::string::npos);
   EXPECT_EQ(a.substr(a.size() - 25), "* A completed by VOSTIL\r\n");
-  EXPECT_EQ(read_file(disk_ / "B.PRG"), "* B completed by VOSTIL\r\n");
-  EXPECT_EQ(read_file(disk_ / "C.PRG"), "* C completed by VOSTIL\r\n");
+  EXPECT_EQ(contents(disk_ / "B.PRG"), "* B completed by VOSTIL\r\n");
+  EXPECT_EQ(contents(disk_ / "C.PRG"), "* C completed by VOSTIL\r\n");
   for (const char* m : {"A", "B", "C"})
-    EXPECT_EQ(read_file(disk_ / (std::string(m) + ".OBJ")), "object of " + std::string(m) + "\r\n");
+    EXPECT_EQ(contents(disk_ / (std::string(m) + ".OBJ")), "object of " + std::string(m) + "\r\n");
 
   // Automatic selection: B's definition is newer than its source, C has no
   // object file any more, A is up to date. Only B is generated again, C is
@@ -229,15 +211,15 @@ TEST_F(VandorBatchE2e, ThreeModulesReturnToVandorAndEndWithTheLinkFiles) {
     ASSERT_TRUE(s->send_keys({"M-j"}));
     ASSERT_TRUE(s->wait_for("Proceed")) << s->capture();
     ASSERT_TRUE(s->send_keys({"Y", "Enter"}));
-    ASSERT_TRUE(s->wait_for("ended 0", 30)) << s->capture() << read_file(disk_ / "standins.log");
+    ASSERT_TRUE(s->wait_for("ended 0", 30)) << s->capture() << contents(disk_ / "standins.log");
   }
   log = read_log(disk_ / "standins.log");
-  ASSERT_EQ(log.size(), 9u) << read_file(disk_ / "standins.log");
+  ASSERT_EQ(log.size(), 9u) << contents(disk_ / "standins.log");
   EXPECT_EQ(log[6].by + " " + log[6].module + " " + log[6].values.at("prefix"), "VOSTIL B B");
   EXPECT_EQ(log[7].by + " " + log[7].module + " " + log[7].values.at("compile_only"), "VIMBRA B 0");
   EXPECT_EQ(log[8].by + " " + log[8].module + " " + log[8].values.at("compile_only"), "VIMBRA C 1");
-  EXPECT_EQ(read_file(disk_ / "SALES.LNK"), kLinkFile);
-  EXPECT_EQ(read_file(disk_ / "QUORVA1.BAT"), kCommandLine);
+  EXPECT_EQ(contents(disk_ / "SALES.LNK"), kLinkFile);
+  EXPECT_EQ(contents(disk_ / "QUORVA1.BAT"), kCommandLine);
 }
 
 // The launcher carries out the command line. With no compile-and-link
@@ -252,7 +234,7 @@ TEST_F(VandorBatchE2e, LauncherWithoutTheLinkCommandGoesOnInTheReview) {
   ASSERT_TRUE(s->wait_for(kReviewHeading, 30)) << s->capture();
   std::string screen = s->capture();
   EXPECT_TRUE(lists(screen, "SALES.ERR", "Compilation/Link Error File")) << screen;
-  EXPECT_EQ(read_file(disk_ / "SALES.LNK"), kLinkFile);
+  EXPECT_EQ(contents(disk_ / "SALES.LNK"), kLinkFile);
   EXPECT_FALSE(fs::exists(disk_ / "QUORVA1.BAT"));
   EXPECT_EQ(read_log(disk_ / "standins.log").size(), 6u);
 
@@ -292,7 +274,7 @@ TEST_F(VandorBatchE2e, WithoutTheCodeGeneratorTheBatchIsNotLinked) {
   EXPECT_FALSE(fs::exists(disk_ / "standins.log"));
   EXPECT_FALSE(fs::exists(disk_ / "B.PRG"));
   EXPECT_FALSE(fs::exists(disk_ / "C.PRG"));
-  EXPECT_EQ(read_file(disk_ / "A.PRG").substr(0, 18), "00064@ 0,0 CLEAR\r\n");
+  EXPECT_EQ(contents(disk_ / "A.PRG").substr(0, 18), "00064@ 0,0 CLEAR\r\n");
   std::tm t{};
   t.tm_year = 80;
   t.tm_mday = 1;
@@ -302,7 +284,7 @@ TEST_F(VandorBatchE2e, WithoutTheCodeGeneratorTheBatchIsNotLinked) {
                 std::chrono::time_point_cast<std::chrono::system_clock::duration>(stamp)),
             std::mktime(&t));
   for (const char* m : {"A", "B", "C"})
-    EXPECT_EQ(read_file(disk_ / (std::string(m) + ".GEN")), "VOSTIL not found\r\n") << m;
+    EXPECT_EQ(contents(disk_ / (std::string(m) + ".GEN")), "VOSTIL not found\r\n") << m;
 
   ASSERT_TRUE(s->send_keys({"Right"}));
   ASSERT_TRUE(s->wait_for("CONTENTS OF FILE A.GEN")) << s->capture();

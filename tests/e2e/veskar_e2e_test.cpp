@@ -5,15 +5,12 @@
 // byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "platform/keyed_engine.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/disk_session.h"
 #include "tools/key_dump.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +19,6 @@ namespace {
 
 constexpr int kRecord = 72;
 
-using e2e::bin;
 std::string nul_padded(std::string text, std::size_t width) {
   text.resize(width, '\0');
   return text;
@@ -30,36 +26,15 @@ std::string nul_padded(std::string text, std::size_t width) {
 std::string int16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string byte(int v) { return std::string(1, static_cast<char>(v)); }
 
-class VeskarSession : public testing::Test {
+class VeskarSession : public e2e::DiskSession {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("veskar-e2e-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    disk_ = dir_ / "disk";
-    ASSERT_TRUE(e2e::init_disk(disk_, true));
-    std::ofstream(dir_ / "run.sh") << "cd disk && \"$1\"\n"
-                                   << "echo \"session ended $?\"\n"
-                                   << "sleep 60\n";
-  }
-  void TearDown() override { e2e::remove_folder(dir_); }
-
-  std::string disk_file(const std::string& name) {
-    std::ifstream in(disk_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_, disk_;
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(make_disk("veskar-e2e", true)); }
 };
 
 TEST_F(VeskarSession, NewReportOnTheDemoSystem) {
-  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(bin("quorva")), dir_.string());
+  e2e::TmuxSession s(run_command("quorva"), dir_.string());
   ASSERT_TRUE(s.started());
-  ASSERT_TRUE(s.wait_for("PROGRAM GENERATION")) << s.capture();
-  ASSERT_TRUE(s.send_keys({"Escape"}));  // from VANDOR's prompt to the main menu
-  ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
+  ASSERT_TRUE(e2e::leave_to_main_menu(s));
   ASSERT_TRUE(s.send_keys({"e"}));
   ASSERT_TRUE(s.wait_for("REPORT LAYOUTS")) << s.capture();
   ASSERT_TRUE(s.wait_for("Enter at least 1 character")) << s.capture();
