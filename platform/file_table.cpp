@@ -49,8 +49,6 @@ constexpr int kHighestRecordLength = 32767;
 
 bool writes(FileMode mode) { return mode == FileMode::Output || mode == FileMode::Append; }
 
-int basic_error_of(int error, const fs::path& path) { return basic_file_error(error, path); }
-
 fs::path absolute_host(std::string_view dos_name) {
   std::error_code ec;
   fs::path p = fs::absolute(resolve_name(dos_name), ec);
@@ -113,7 +111,7 @@ int FileTable::open(int number, std::string_view dos_name, FileMode mode, int re
       break;
     case FileMode::Output:
       // The file is replaced on close, so its own permissions must allow writing.
-      if (present && ::access(f->host.c_str(), W_OK) != 0) return basic_error_of(errno, f->host);
+      if (present && ::access(f->host.c_str(), W_OK) != 0) return basic_file_error(errno, f->host);
       f->fd = open_temp_beside(f->host, f->temp);
       break;
     case FileMode::Append:
@@ -127,7 +125,7 @@ int FileTable::open(int number, std::string_view dos_name, FileMode mode, int re
       }
       break;
   }
-  if (f->fd < 0) return basic_error_of(errno, f->host);
+  if (f->fd < 0) return basic_file_error(errno, f->host);
   files_[number] = std::move(f);
   return 0;
 }
@@ -147,10 +145,10 @@ int FileTable::open_existing(int number, std::string_view dos_name, int record_l
     if (other->host == f->host && writes(other->mode)) return kFileAlreadyOpen;
   }
   struct stat st;
-  if (::stat(f->host.c_str(), &st) != 0) return basic_error_of(errno, f->host);
+  if (::stat(f->host.c_str(), &st) != 0) return basic_file_error(errno, f->host);
   if (!S_ISREG(st.st_mode)) return kPathFileAccessError;
   f->fd = sys::open(f->host.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (f->fd < 0) return basic_error_of(errno, f->host);
+  if (f->fd < 0) return basic_file_error(errno, f->host);
   files_[number] = std::move(f);
   return 0;
 }
@@ -188,12 +186,12 @@ int FileTable::close(int number) {
     // Output that was not written whole never replaces the file.
     if (f->write_error != 0) {
       discard_temp(f->fd, f->temp);
-      return basic_error_of(f->write_error, f->host);
+      return basic_file_error(f->write_error, f->host);
     }
     int error = commit_temp(f->fd, f->temp, f->host);
-    return error ? basic_error_of(error, f->host) : 0;
+    return error ? basic_file_error(error, f->host) : 0;
   }
-  return sys::close(f->fd) == 0 ? 0 : basic_error_of(errno, f->host);
+  return sys::close(f->fd) == 0 ? 0 : basic_file_error(errno, f->host);
 }
 
 int FileTable::close_all() {
@@ -217,7 +215,7 @@ int FileTable::get(int number, long record, std::string& bytes) {
   while (done < bytes.size()) {
     ssize_t n = sys::pread(f.fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return basic_error_of(errno, f.host);
+    if (n < 0) return basic_file_error(errno, f.host);
     if (n == 0) break;  // past the end: the rest stays zero bytes
     done += static_cast<std::size_t>(n);
   }
@@ -240,7 +238,7 @@ int FileTable::put(int number, long record, std::string_view bytes) {
     ssize_t n =
         sys::pwrite(f.fd, whole.data() + done, whole.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return basic_error_of(errno, f.host);
+    if (n < 0) return basic_file_error(errno, f.host);
     done += static_cast<std::size_t>(n);
   }
   return 0;
@@ -290,7 +288,7 @@ bool FileTable::at_end(int number) {
 int FileTable::read_error(int number) const {
   auto it = files_.find(number);
   if (it == files_.end() || it->second->mode != FileMode::Input) return 0;
-  return basic_error_of(it->second->read_error, it->second->host);
+  return basic_file_error(it->second->read_error, it->second->host);
 }
 
 int FileTable::write(int number, std::string_view bytes) {
@@ -300,7 +298,7 @@ int FileTable::write(int number, std::string_view bytes) {
   if (!writes(f.mode)) return kBadFileMode;
   if (!write_all(f.fd, bytes.data(), bytes.size())) {
     if (f.mode == FileMode::Output && f.write_error == 0) f.write_error = errno;
-    return basic_error_of(errno, f.host);
+    return basic_file_error(errno, f.host);
   }
   return 0;
 }
