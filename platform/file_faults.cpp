@@ -119,6 +119,19 @@ int fail(int error) {
   return -1;
 }
 
+// A write on `fd` as the armed faults have it: false, with errno set, when
+// it fails; else `size` is cut to the length of a short write (which may be
+// 0: the system call then writes nothing and returns 0).
+bool admit_write(int fd, std::size_t& size) {
+  Verdict v = consult_fd(FileCall::Write, fd);
+  if (v.error) {
+    errno = v.error;
+    return false;
+  }
+  if (v.short_write >= 0) size = std::min(size, static_cast<std::size_t>(v.short_write));
+  return true;
+}
+
 }  // namespace
 
 void arm_file_fault(const FileFault& fault) {
@@ -166,22 +179,12 @@ ssize_t pread(int fd, void* data, std::size_t size, off_t offset) {
 }
 
 ssize_t write(int fd, const void* data, std::size_t size) {
-  if (armed()) {
-    Verdict v = consult_fd(FileCall::Write, fd);
-    if (v.error) return fail(v.error);
-    if (v.short_write >= 0) size = std::min(size, static_cast<std::size_t>(v.short_write));
-    if (size == 0 && v.short_write >= 0) return 0;
-  }
+  if (armed() && !admit_write(fd, size)) return -1;
   return ::write(fd, data, size);
 }
 
 ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
-  if (armed()) {
-    Verdict v = consult_fd(FileCall::Write, fd);
-    if (v.error) return fail(v.error);
-    if (v.short_write >= 0) size = std::min(size, static_cast<std::size_t>(v.short_write));
-    if (size == 0 && v.short_write >= 0) return 0;
-  }
+  if (armed() && !admit_write(fd, size)) return -1;
   return ::pwrite(fd, data, size, offset);
 }
 
