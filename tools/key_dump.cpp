@@ -179,6 +179,12 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istre
   // read into a buffer of the longest line a dump can hold (a key of 110
   // escaped bytes, a TAB, a record number, a CR), so that not even a file
   // without line ends is held whole.
+  auto give_up = [&](const std::string& message) {
+    err << "tkam: " << file << ": " << message << "\n";
+    engine.rollback_batch(kToolChannel);
+    close_file(engine);
+    return 1;
+  };
   int status = engine.begin_batch(kToolChannel);
   char line[kLongestDumpLine + 1];
   std::string error;
@@ -206,26 +212,13 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istre
       if (r.error_code == platform::kStatusKeyAlreadyOnFile) error = "key already on file";
       status = r.error_code;
     }
-    if (!error.empty()) {
-      err << "tkam: " << file << ": line " << number << ": " << error << "\n";
-      engine.rollback_batch(kToolChannel);
-      close_file(engine);
-      return 1;
-    }
+    if (!error.empty()) return give_up("line " + std::to_string(number) + ": " + error);
   }
-  if (status == platform::kStatusOk && dump.bad()) {
-    err << "tkam: " << file << ": cannot read the dump: nothing loaded\n";
-    engine.rollback_batch(kToolChannel);
-    close_file(engine);
-    return 1;
-  }
+  if (status == platform::kStatusOk && dump.bad()) return give_up("cannot read the dump: nothing loaded");
   if (status == platform::kStatusOk) status = engine.commit_batch(kToolChannel);
-  if (status != platform::kStatusOk) {
-    engine.rollback_batch(kToolChannel);
-    err << "tkam: " << file << ": nothing loaded: " << status_message(status) << "\n";
-  }
+  if (status != platform::kStatusOk) return give_up("nothing loaded: " + status_message(status));
   close_file(engine);
-  return status == platform::kStatusOk ? 0 : 1;
+  return 0;
 }
 
 int load_dump(platform::KeyedEngine& engine, const std::string& file, std::string_view dump,
