@@ -141,12 +141,8 @@ int create_new_file(const fs::path& target, std::string_view bytes) {
   fs::path temp;
   int fd = platform::open_temp_beside(target, temp);
   if (fd < 0) return errno;
-  if (!platform::write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
-    int error = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return error;
-  }
+  if (!platform::write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
+    return platform::discard_temp(fd, temp);
   if (::close(fd) != 0) {
     int error = errno;
     ::unlink(temp.c_str());
