@@ -421,22 +421,15 @@ struct KeyedEngine::Impl {
     ::close(fd);
     // The layout goes in as one transaction: another program that opens the
     // file meanwhile finds it empty (status 5) or whole, never half made.
-    std::string schema =
-        "BEGIN IMMEDIATE;"
-        "PRAGMA application_id=" +
-        std::to_string(kApplicationId) +
-        ";"
-        "PRAGMA user_version=" +
-        std::to_string(kLayoutVersion) +
-        ";"
-        "CREATE TABLE meta(keylen INTEGER NOT NULL, kind TEXT NOT NULL) STRICT;"
-        "INSERT INTO meta VALUES(" +
-        std::to_string(r.key_length) + ", '" + flag +
-        "');"
-        "CREATE TABLE keys(k BLOB PRIMARY KEY CHECK(length(k) = " +
-        std::to_string(r.key_length) +
-        "), rec INTEGER NOT NULL) STRICT, WITHOUT ROWID;"
-        "COMMIT;";
+    const std::string length = std::to_string(r.key_length);
+    std::string schema = "BEGIN IMMEDIATE;";
+    schema += "PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
+    schema += "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";";
+    schema += "CREATE TABLE meta(keylen INTEGER NOT NULL, kind TEXT NOT NULL) STRICT;";
+    schema += "INSERT INTO meta VALUES(" + length + ", '" + flag + "');";
+    schema += "CREATE TABLE keys(k BLOB PRIMARY KEY CHECK(length(k) = " + length + "),";
+    schema += " rec INTEGER NOT NULL) STRICT, WITHOUT ROWID;";
+    schema += "COMMIT;";
     std::shared_ptr<Connection> conn = acquire_connection(path);
     int rc = SQLITE_CANTOPEN;
     if (conn) {
