@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <set>
 #include <system_error>
 
@@ -399,7 +398,7 @@ std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>&
   // exact case) the names it stores.
   struct Folder {
     std::string where;
-    std::shared_ptr<const FolderNames> names;
+    std::optional<FolderNames> names;
   };
   std::map<std::string, Folder> folders;
   std::vector<std::optional<DosStamp>> stamps;
@@ -420,7 +419,7 @@ std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>&
     struct stat st;
     if (::stat(joined(folder.where, wanted).c_str(), &st) != 0) {
       // Not there in this case: the lowest stored name of its DOS form.
-      if (!folder.names) folder.names = std::make_shared<const FolderNames>(read_folder(folder.where));
+      if (!folder.names) folder.names = read_folder(folder.where);
       auto found = folder.names->lower_bound({upper_ascii(wanted), std::string()});
       if (found == folder.names->end() || found->first != upper_ascii(wanted) ||
           ::stat(joined(folder.where, found->second).c_str(), &st) != 0) {
