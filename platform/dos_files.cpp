@@ -57,28 +57,38 @@ bool is_folder(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Calls `visit(name, type)` for every entry of the folder `where` but "."
+// and "..", with the kind the folder records for it (a DT_ value); false
+// when the folder cannot be read. The C library's folder calls: programs
+// look names up before their first screen, and these keep the standard
+// library's folder iteration (some 128 KiB of its pages) out of their start.
+template <typename Visit>
+bool each_entry(const fs::path& where, Visit visit) {
+  DIR* folder_stream = ::opendir(where.c_str());
+  if (!folder_stream) return false;
+  while (const dirent* entry = ::readdir(folder_stream)) {
+    std::string name(entry->d_name);
+    if (name != "." && name != "..") visit(std::move(name), entry->d_type);
+  }
+  ::closedir(folder_stream);
+  return true;
+}
+
 // The stored entry of `folder` whose name equals `component` without regard
 // to case. Among several, a folder when one is wanted, then the lowest name.
-// Read with the C library's folder calls: programs look names up before
-// their first screen, and these keep the standard library's folder
-// iteration (some 128 KiB of its pages) out of their start.
 std::optional<std::string> find_entry(const fs::path& folder, const std::string& component,
                                       bool want_folder) {
   const fs::path where = folder.empty() ? fs::path(".") : folder;
-  DIR* folder_stream = ::opendir(where.c_str());
-  if (!folder_stream) return std::nullopt;
   std::optional<std::string> best;
   int best_rank = 0;
-  while (const dirent* entry = ::readdir(folder_stream)) {
-    std::string stored(entry->d_name);
-    if (stored == "." || stored == ".." || !same_dos_name(stored, component)) continue;
+  each_entry(where, [&](std::string stored, unsigned char) {
+    if (!same_dos_name(stored, component)) return;
     int rank = (want_folder && !is_folder(where / stored)) ? 1 : 0;
     if (!best || rank < best_rank || (rank == best_rank && stored < *best)) {
-      best = stored;
+      best = std::move(stored);
       best_rank = rank;
     }
-  }
-  ::closedir(folder_stream);
+  });
   return best;
 }
 
@@ -374,13 +384,7 @@ std::pair<std::string, std::string> folder_entry(const std::string& stored) {
 // Reads the entries of a folder; an unreadable folder has none.
 FolderNames read_folder(const std::string& where) {
   FolderNames names;
-  if (DIR* folder = ::opendir(where.c_str())) {
-    while (const dirent* entry = ::readdir(folder)) {
-      std::string stored(entry->d_name);
-      if (stored != "." && stored != "..") names.insert(folder_entry(stored));
-    }
-    ::closedir(folder);
-  }
+  each_entry(where, [&](const std::string& stored, unsigned char) { names.insert(folder_entry(stored)); });
   return names;
 }
 
@@ -502,24 +506,20 @@ std::vector<std::string> find_files(std::string_view dos_specification) {
   if (pattern.empty()) return {};
   fs::path where = folder.empty() ? fs::path(".") : resolve_name(folder);
   if (where.empty()) where = ".";
-  // The C library's folder calls, as in find_entry.
-  DIR* folder_stream = ::opendir(where.c_str());
-  if (!folder_stream) return {};
   // Each name beside its sort key (upper case, no trailing dot), made once.
   std::vector<std::pair<std::string, std::string>> found;
-  while (const dirent* entry = ::readdir(folder_stream)) {
-    std::string name(entry->d_name);
-    if (!is_family_name(name) || !dos_wildcard_match(pattern, name)) continue;
-    if (entry->d_type != DT_REG) {
+  const bool readable = each_entry(where, [&](std::string name, unsigned char type) {
+    if (!is_family_name(name) || !dos_wildcard_match(pattern, name)) return;
+    if (type != DT_REG) {
       // A link or an entry whose kind the folder does not record counts by
       // what it leads to.
       struct stat st;
-      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-      if (::stat((where / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (type != DT_LNK && type != DT_UNKNOWN) return;
+      if (::stat((where / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     }
     found.emplace_back(upper_ascii(without_trailing_dot(name)), std::move(name));
-  }
-  ::closedir(folder_stream);
+  });
+  if (!readable) return {};
   // By key, then by name; of names with one key only the first is kept.
   std::sort(found.begin(), found.end());
   std::vector<std::string> names;
