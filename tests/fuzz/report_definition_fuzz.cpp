@@ -107,7 +107,7 @@ bool read_field(Session& session, int record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  fuzz_support::write_file(fuzz_support::definition_path("FUZZ.RD"), bytes);
+  testing_support::make_file(fuzz_support::definition_path("FUZZ.RD"), bytes);
   const long records = static_cast<long>((size + d::kRecordLength - 1) / d::kRecordLength);
 
   Session session;

@@ -11,15 +11,14 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
 
 #include "framework/frame.h"
 #include "framework/program.h"
-#include "framework/program_traits.h"
 #include "framework/run_error.h"
+#include "programs/veskar.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
@@ -65,10 +64,6 @@ inline std::filesystem::path definition_path(const std::string& name) {
   return folder().path() / "DEF" / name;
 }
 
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Notes, whenever the program waits for a key, whether row 24 shows the
 // corruption message (the fatal stop's question clears it again).
 struct CorruptionLog {
@@ -87,12 +82,9 @@ struct Started {
   platform::Machine machine{tm.video, keyboard, tm.clock, tm.sound, tm.shell, tm.engine, tm.printer};
   framework::Program p{machine};
   Started() {
-    framework::ProgramTraits traits;
-    traits.identity = "VESKAR";
-    traits.key_definition_count = 110;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder().path());
-    framework::start_up(p, traits);
+    framework::start_up(p, programs::veskar_traits());
     std::filesystem::current_path(previous);
     p.config.definition_directory = kDefinitionDirectory;
   }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   const int width = int16_at(data), last_line = int16_at(data + 2);
   const std::string layout(reinterpret_cast<const char*>(data) + 4, size - 4);
-  fuzz_support::write_file(fuzz_support::definition_path("FUZZ.RL"), layout);
+  testing_support::make_file(fuzz_support::definition_path("FUZZ.RL"), layout);
 
   d::Report r;
   r.name = "FUZZ";
