@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/frame.h"
 #include "framework/program_traits.h"
 #include "progdef/entry_stage.h"
 #include "progdef/stage.h"
@@ -19,9 +20,7 @@ namespace programs {
 inline std::string voltra_identity(std::string_view started_as) {
   const std::size_t slash = started_as.rfind('/');
   if (slash != std::string_view::npos) started_as.remove_prefix(slash + 1);
-  std::string name(started_as);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string name = framework::upper_case(started_as);
   for (const char* known : {progdef::kEntryStage, progdef::kFirstStage, progdef::kSecondStage})
     if (name == known) return name;
   return progdef::kEntryStage;
