@@ -5,6 +5,7 @@
 
 #include "definitions/definition_file.h"
 #include "framework/frame.h"
+#include "framework/main_menu.h"
 #include "framework/text_items.h"
 #include "platform/dos_files.h"
 
@@ -134,17 +135,18 @@ ProgressRead parse_batch_progress(std::string_view bytes) {
 }
 
 ProgressRead read_batch_progress() {
-  if (!platform::file_exists(kProgressFile)) return {};
-  auto bytes = platform::read_whole_file(kProgressFile);
+  if (!platform::file_exists(framework::kBatchProgressFile)) return {};
+  auto bytes = platform::read_whole_file(framework::kBatchProgressFile);
   if (!bytes) return {ProgressState::Damaged, {}};
   return parse_batch_progress(*bytes);
 }
 
 bool write_batch_progress(const BatchProgress& progress, int* error) {
   return platform::write_whole_file(
-      kProgressFile, in_quotes(progress.batch) + ',' + in_quotes(progress.last_module) + "\r\n", error);
+      framework::kBatchProgressFile,
+      in_quotes(progress.batch) + ',' + in_quotes(progress.last_module) + "\r\n", error);
 }
 
-void delete_batch_progress() { platform::delete_file(kProgressFile); }
+void delete_batch_progress() { platform::delete_file(framework::kBatchProgressFile); }
 
 }  // namespace generator

@@ -78,9 +78,8 @@ std::string batch_fault_message(const BatchFile& f);
 // commas; CR LF after every line.
 std::string encode_batch_file(const std::vector<BatchModule>& modules);
 
-// The batch progress file of the current directory.
-inline constexpr std::string_view kProgressFile = "bmf.$$$";
-
+// The batch progress file (framework::kBatchProgressFile) of the current
+// directory.
 struct BatchProgress {
   std::string batch;        // the batch mode file's name
   std::string last_module;  // the module started last

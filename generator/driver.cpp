@@ -14,6 +14,7 @@
 #include "framework/field_editor.h"
 #include "framework/frame.h"
 #include "framework/listfile.h"
+#include "framework/main_menu.h"
 #include "framework/messages.h"
 #include "framework/questions.h"
 #include "framework/run_error.h"
@@ -201,7 +202,7 @@ void Driver::run() {
     if (progress.state == ProgressState::Empty) delete_batch_progress();
     if (progress.state == ProgressState::Damaged) {
       delete_batch_progress();
-      message("Batch progress file " + std::string(kProgressFile) + " cannot be read");
+      message("Batch progress file " + std::string(framework::kBatchProgressFile) + " cannot be read");
     }
     bool working = false;
     if (progress.state == ProgressState::Read) {
@@ -472,7 +473,8 @@ void Driver::work_on_module() {
   const std::string grf = options_file_name(dir(), g_.system);
   if (!save_options(grf, o, &error)) file_failure(error, grf, 4100);
   if (g_.batch) {
-    if (!write_batch_progress({g_.run.name, g_.program}, &error)) file_failure(error, "bmf.$$$", 4110);
+    if (!write_batch_progress({g_.run.name, g_.program}, &error))
+      file_failure(error, std::string(framework::kBatchProgressFile), 4110);
     if (g_.run.last_started.empty()) delete_if_there(file(g_.run.name, ".ERR"));
   } else {
     delete_batch_progress();
