@@ -10,28 +10,16 @@
 #include "framework/run_error.h"
 #include "generator/driver.h"
 #include "platform/dos_files.h"
-#include "platform/file_errors.h"
 
 namespace generator {
 
 namespace {
 
 constexpr int kProgramChannel = 1;
-constexpr int kReviewFlagSet = 2;
 // Program-definition header "A": the system name at bytes 39-48.
 constexpr std::size_t kHeaderSystem = 38, kSystemWidth = 10;
 // Where the error window places a failed write of the two files.
 constexpr double kLinkFileLocation = 4300, kCommandFileLocation = 4310;
-
-[[noreturn]] void restart_with_review(framework::Program& p) {
-  p.close_all_files();
-  p.chain.chain_indicator = kReviewFlagSet;
-  throw framework::ProgramEnd{framework::ProgramEnd::Kind::Restart, {}};
-}
-
-[[noreturn]] void write_failure(int error, const std::string& name, double location) {
-  throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)), location};
-}
 
 // The options of the system of `module`: its program definition's header
 // names the system whose options file is read.
@@ -117,8 +105,8 @@ void link_batch(framework::Program& p, const Generation& g) {
   if (std::string refusal = link_refusal("", batch, file); !refusal.empty()) return refuse(p, refusal);
 
   Options o = g.run.last_started.empty() ? g.options : options_of_module(p, dir, g.run.last_started);
-  if (g.dialect == Dialect::F || o.link == "N") restart_with_review(p);
-  if (platform::file_exists(dir + batch + ".ERR")) restart_with_review(p);
+  if (g.dialect == Dialect::F || o.link == "N") restart_vandor(p, kReviewFlagSet);
+  if (platform::file_exists(dir + batch + ".ERR")) restart_vandor(p, kReviewFlagSet);
   if (std::string refusal = link_refusal(dir, batch, file); !refusal.empty()) return refuse(p, refusal);
 
   o.linker = std::string(kPlink86);
@@ -127,10 +115,10 @@ void link_batch(framework::Program& p, const Generation& g) {
   int error = 0;
   const std::string lnk = link_file_name(dir, batch);
   if (!platform::write_whole_file(lnk, link_command_text(dir, batch, file.modules, o), &error))
-    write_failure(error, lnk, kLinkFileLocation);
+    file_failure(error, lnk, kLinkFileLocation);
   // The command line last: the launcher never finds it without its link file.
   if (!platform::write_whole_file(kCommandFile, kestrun_line(dir, batch), &error))
-    write_failure(error, std::string(kCommandFile), kCommandFileLocation);
+    file_failure(error, std::string(kCommandFile), kCommandFileLocation);
   p.close_all_files();
   p.screen.locate(24, 1);
   throw framework::ProgramEnd{framework::ProgramEnd::Kind::ToSystem, {}};

@@ -35,8 +35,6 @@ using framework::Program;
 constexpr int kProgramChannel = 1;
 constexpr int kSystemChannel = 2;
 constexpr int kRecord = 1;
-constexpr int kReviewFlagSet = 2;
-constexpr int kReviewFlagClear = 1;
 
 // Program-definition header "A": type byte 2, description 13-37, system 39-48.
 constexpr std::size_t kHeaderType = 1, kHeaderDescription = 12, kHeaderSystem = 38;
@@ -122,10 +120,6 @@ std::string trimmed(std::string s) {
 
 void delete_if_there(const std::string& file) { platform::delete_file(file); }
 
-[[noreturn]] void file_failure(int error, const std::string& name, double location) {
-  throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)), location};
-}
-
 class Driver {
  public:
   Driver(Program& p, const GenerationSteps& steps) : p_(p), steps_(steps) {}
@@ -148,7 +142,6 @@ class Driver {
   bool date_rule_selects(bool& compile_only);
   [[noreturn]] void hand_on(const char* program, bool compile_only, float code_size, bool collected,
                             const RootTables& tables);
-  [[noreturn]] void restart(int chain_indicator);
   void generation_incomplete();
   std::string dir() const { return p_.config.definition_directory; }
   std::string file(const std::string& name, const std::string& ext) const { return dir() + name + ext; }
@@ -461,12 +454,6 @@ bool Driver::settle_options() {
   }
 }
 
-void Driver::restart(int chain_indicator) {
-  p_.close_all_files();
-  p_.chain.chain_indicator = chain_indicator;
-  throw framework::ProgramEnd{framework::ProgramEnd::Kind::Restart, {}};
-}
-
 void Driver::work_on_module() {
   Options& o = g_.options;
   int error = 0;
@@ -502,10 +489,10 @@ void Driver::work_on_module() {
       platform::file_exists(file(g_.program, ".PRG"))) {
     if (!date_rule_selects(compile_only)) {
       if (compile_only) hand_on(kCompileProgram, true, 0, false, {});
-      restart(kReviewFlagClear);
+      restart_vandor(p_, kReviewFlagClear);
     }
   } else if (o.all_modules == "S" && g_.process_flag == "N") {
-    restart(kReviewFlagClear);
+    restart_vandor(p_, kReviewFlagClear);
   }
 
   // Dispatch.
@@ -554,7 +541,7 @@ void Driver::work_on_module() {
   }
   if (fault_) {
     generation_incomplete();
-    restart(g_.batch ? kReviewFlagClear : kReviewFlagSet);
+    restart_vandor(p_, g_.batch ? kReviewFlagClear : kReviewFlagSet);
   }
   hand_on(kCodeGenerator, false, code_size, g_.root_module, tables);
 }
@@ -614,10 +601,20 @@ void Driver::hand_on(const char* program, bool compile_only, float code_size, bo
       delete_if_there(prg);
     }
   }
-  restart(g_.batch ? kReviewFlagClear : kReviewFlagSet);
+  restart_vandor(p_, g_.batch ? kReviewFlagClear : kReviewFlagSet);
 }
 
 }  // namespace
+
+void restart_vandor(Program& p, int chain_indicator) {
+  p.close_all_files();
+  p.chain.chain_indicator = chain_indicator;
+  throw framework::ProgramEnd{framework::ProgramEnd::Kind::Restart, {}};
+}
+
+void file_failure(int error, const std::string& file, double location) {
+  throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(file)), location};
+}
 
 bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
   const std::string dir = p.config.definition_directory;

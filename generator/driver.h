@@ -64,6 +64,19 @@ GenerationSteps default_steps();
 void run_vandor(framework::Program& p);
 void run_vandor(framework::Program& p, const GenerationSteps& steps);
 
+// The chain indicator a restart of VANDOR carries: the error-file review
+// before the prompt, or none.
+inline constexpr int kReviewFlagSet = 2;
+inline constexpr int kReviewFlagClear = 1;
+
+// Closes every file and starts VANDOR again with `chain_indicator`: raises
+// ProgramEnd and does not return.
+[[noreturn]] void restart_vandor(framework::Program& p, int chain_indicator);
+
+// Raises the run-time error of a failed write of `file` (the errno in
+// `error`) at `location`.
+[[noreturn]] void file_failure(int error, const std::string& file, double location);
+
 // The date-stamp module selection of one module of a batch (All Modules
 // "N"): true when the module is to be generated because one of its
 // candidate files is a later whole second than {dir}{program}.PRG; else
