@@ -1,9 +1,8 @@
 // The report-file housekeeping of the painter's outer flow: the file names of
-// a report by extension, deleting a whole report, putting a report back as it
-// was before its edit, the edit locks of reports, and the small prompt
-// helpers the entry screen and the save command share. Used by the outer
-// flow (report_flow.cpp, flow_save.cpp) and by the editor's start, which
-// puts a report back when it cannot begin.
+// a report by extension, deleting a whole report, the edit locks of reports,
+// and the small prompt helpers the entry screen and the save command share.
+// Used by report_flow.cpp and flow_save.cpp only. Putting a report back as it
+// was before its edit is recover_edit (report_files.h).
 #pragma once
 
 #include <string>
@@ -24,12 +23,6 @@ constexpr int kListChannel = 3;
 void delete_report_file(framework::Program& p, const std::string& report, const std::string& ext);
 // Deletes the report's ".rl", ".rd" and ".rv".
 void delete_report(framework::Program& p, const std::string& report);
-// Puts the report under `report` back as it stood when its edit began (or
-// at its last save-and-continue), from the edit's journal: the backups
-// renamed over the originals for a report that existed, its ".rl" and ".rd"
-// deleted for a report that did not. The journal on the disk decides;
-// `existed` is what the caller knows and changes nothing.
-void undo_edit(framework::Program& p, const std::string& report, bool existed);
 
 // The edit lock of a report: a program works on a report (amends, prints,
 // deletes it, or saves over it) only while it holds the report's lock, the

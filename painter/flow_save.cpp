@@ -35,8 +35,6 @@ void delete_report(framework::Program& p, const std::string& report) {
   for (const char* ext : {".rl", ".rd", ".rv"}) delete_report_file(p, report, ext);
 }
 
-void undo_edit(framework::Program& p, const std::string& report, bool) { recover_edit(p, report); }
-
 namespace {
 
 // The report locks each program holds, by lock file.
@@ -168,7 +166,7 @@ void save_under_other_name(Editor& e, const std::string& target) {
   if (platform::file_exists(definition_file(p, old_name, ".rv")))
     platform::copy_file(definition_file(p, old_name, ".rv"), definition_file(p, target, ".RV"));
   else flow::delete_report_file(p, target, ".rv");  // the overwritten report's own, which no longer fits
-  flow::undo_edit(p, old_name, e.existed);
+  recover_edit(p, old_name);
   flow::unlock_report(p, old_name);
   e.report.name = target;
 }
@@ -220,7 +218,7 @@ void quit_command(Editor& e) {
   p.screen.COLNORMAL();
   close_system(p);
   close_report_definition(p);
-  flow::undo_edit(p, e.report.name, e.existed);
+  recover_edit(p, e.report.name);
   e.done = true;
 }
 

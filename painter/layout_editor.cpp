@@ -9,7 +9,6 @@
 #include "framework/key_table.h"
 #include "painter/command_table.h"
 #include "painter/editor.h"
-#include "painter/flow_files.h"
 #include "painter/report_files.h"
 
 namespace painter {
@@ -227,7 +226,7 @@ bool start_editing(Editor& e) {
     if (const int status = definitions::try_open_system(p, r.system, description)) {
       definitions::leave_system_message(p, r.system, status);
       p.close_all_files();
-      flow::undo_edit(p, r.name, e.existed);
+      recover_edit(p, r.name);
       e.done = true;
       return false;
     }

@@ -188,7 +188,7 @@ bool ask_entries(Program& p, Report& r, bool new_report) {
 // when the edit began.
 void undo_abnormal_edit(Program& p, const Editor& e) {
   p.close_all_files();
-  flow::undo_edit(p, e.report.name, e.existed);
+  recover_edit(p, e.report.name);
 }
 
 // The edit of one report: the editor, started again after every
