@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace definitions {
 
@@ -17,6 +19,14 @@ constexpr int kMaxFields = 100;
 constexpr int kRecordLength = 72;  // ".RD" record length
 constexpr int kFirstFieldRecord = 15;
 constexpr int kMaxRecords = 999;
+
+// `line` cut or filled with blanks to exactly `width` columns: a layout line
+// as the ".RL" holds it.
+inline std::string fitted_line(std::string_view line, int width) {
+  std::string out(line.substr(0, static_cast<std::size_t>(width)));
+  out.resize(static_cast<std::size_t>(width), ' ');
+  return out;
+}
 
 // One entry of the placement table: where a field starts in the layout.
 struct Placement {

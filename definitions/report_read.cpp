@@ -35,12 +35,6 @@ constexpr double kReadLayoutLocation = 2210;
 
 bool yes_no(char c) { return c == 'Y' || c == 'N'; }
 
-std::string fitted(std::string_view line, int width) {
-  std::string out(line.substr(0, static_cast<std::size_t>(width)));
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
 std::string get_record(framework::Program& p, int record, double location) {
   std::string b;
   if (int error = p.files.get(kReportDefinitionFile, record, b))
@@ -245,7 +239,7 @@ void read_layout(framework::Program& p, Report& r) {
   const std::vector<std::string> lines = platform::split_text_lines(*text);
   if (static_cast<int>(lines.size()) < r.last_line) r.last_line = static_cast<int>(lines.size());
   for (int n = 1; n <= kLayoutLines; ++n)
-    r.lines[n] = n <= r.last_line ? fitted(lines[n - 1], r.width) : std::string(r.width, ' ');
+    r.lines[n] = n <= r.last_line ? fitted_line(lines[n - 1], r.width) : std::string(r.width, ' ');
 }
 
 Report read_report(framework::Program& p, const std::string& name) {
