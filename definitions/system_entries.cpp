@@ -129,7 +129,7 @@ int try_open_system(framework::Program& p, const std::string& system, std::strin
 }
 
 void leave_system_message(framework::Program& p, const std::string& system, int status) {
-  p.messages.line1 = std::string("ISAM ERROR - ") + framework::engine_status_text(status);
+  p.messages.line1 = framework::keyed_error_text(status);
   p.messages.line2 = platform::file_exists(definition_file(p, system, ".SY"))
                          ? "System definition cannot be read"
                          : "System definition not found";

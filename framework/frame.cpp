@@ -64,7 +64,7 @@ void run_time_error_trap(Program& p, const RuntimeError& error) {
 }
 
 void keyed_error_display(Program& p, int status) {
-  const std::string text = std::string("ISAM ERROR - ") + engine_status_text(status);
+  const std::string text = keyed_error_text(status);
   if (p.takes_keyed_errors_over) {
     const std::string handed = text + " IN PROGRAM " + p.identity;
     if (p.keyed_error_handler) {

@@ -76,6 +76,8 @@ const char* engine_status_text(int status) {
   return "";
 }
 
+std::string keyed_error_text(int status) { return std::string("ISAM ERROR - ") + engine_status_text(status); }
+
 int KeyedRequest::begin_group(int group_channel) {
   ++requests_sent;
   return engine_.begin_batch(group_channel);

@@ -13,6 +13,9 @@ enum KeyedResult : int { kKeyedOk = 0, kKeyNotFound = 51, kKeyedFailure = 71 };
 
 // The text of an engine status ("" for a status without one).
 const char* engine_status_text(int status);
+// "ISAM ERROR - " and the text of `status`: the keyed-file error as the
+// user reads it.
+std::string keyed_error_text(int status);
 
 class KeyedRequest {
  public:
