@@ -2,9 +2,7 @@
 // launcher, or a restart into the error-file review.
 #include "generator/batch_link.h"
 
-#include "definitions/bytes.h"
 #include "definitions/definition_file.h"
-#include "definitions/keyed_channels.h"
 #include "framework/messages.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
@@ -15,9 +13,6 @@ namespace generator {
 
 namespace {
 
-constexpr int kProgramChannel = 1;
-// Program-definition header "A": the system name at bytes 39-48.
-constexpr std::size_t kHeaderSystem = 38, kSystemWidth = 10;
 // Where the error window places a failed write of the two files.
 constexpr double kLinkFileLocation = 4300, kCommandFileLocation = 4310;
 
@@ -27,13 +22,7 @@ Options options_of_module(framework::Program& p, const std::string& dir, const s
   std::string system;
   const std::string pd = dir + module + ".PD";
   if (platform::file_exists(pd)) {
-    int result = definitions::open_channel(p, kProgramChannel, pd);
-    if (!definitions::engine_failure(p, result) && result == framework::kKeyedOk) {
-      result = definitions::keyed_request(p, "SG", kProgramChannel, "A", 1);
-      if (!definitions::engine_failure(p, result) && result == framework::kKeyedOk && !p.keyed.key.empty() &&
-          p.keyed.key[0] == 'A')
-        system = definitions::bytes::get_text(p.keyed.key, kHeaderSystem, kSystemWidth);
-    }
+    if (const std::optional<ProgramHeader> header = read_program_header(p, pd)) system = header->system;
     p.close_all_files();
   }
   if (!system.empty() && !definitions::valid_name(system)) system.clear();

@@ -120,6 +120,14 @@ std::string trimmed(std::string s) {
 
 void delete_if_there(const std::string& file) { platform::delete_file(file); }
 
+// Opens `file` on `channel` and finds its first entry from `from`: true when
+// that is a header entry "A". A keyed-file fault is shown once.
+bool found_header(Program& p, int channel, const std::string& file, const std::string& from) {
+  return !definitions::request_failed(p, definitions::open_channel(p, channel, file)) &&
+         !definitions::request_failed(p, definitions::keyed_request(p, "SG", channel, from, kRecord)) &&
+         p.keyed.key.starts_with('A');
+}
+
 class Driver {
  public:
   Driver(Program& p, const GenerationSteps& steps) : p_(p), steps_(steps) {}
@@ -298,19 +306,15 @@ bool Driver::load_definition() {
     message("Program definition not found on development data disk");
     return false;
   }
-  int result = definitions::open_channel(p_, kProgramChannel, pd);
-  if (!definitions::engine_failure(p_, result) && result == framework::kKeyedOk)
-    result = definitions::keyed_request(p_, "SG", kProgramChannel, "A", kRecord);
-  if (definitions::engine_failure(p_, result) || result != framework::kKeyedOk || p_.keyed.key.empty() ||
-      p_.keyed.key[0] != 'A') {
+  const std::optional<ProgramHeader> header = read_program_header(p_, pd);
+  if (!header) {
     close_definitions();
     message("Header record on program definition not found");
     return false;
   }
-  const std::string header = p_.keyed.key;
-  g_.type = bytes::get8(header, kHeaderType);
-  g_.description = bytes::get_text(header, kHeaderDescription, kDescriptionWidth);
-  g_.system = bytes::get_text(header, kHeaderSystem, kNameWidth);
+  g_.type = header->type;
+  g_.description = header->description;
+  g_.system = header->system;
   const char* type_name = g_.type >= 1 && g_.type <= 6 ? kTypeNames[g_.type] : "";
   framework::display_field(p_, 6, 35, framework::kFieldText, 25, g_.description);
   framework::display_field(p_, 7, 24, framework::kFieldText, 20, type_name);
@@ -324,11 +328,7 @@ bool Driver::load_definition() {
       message("System definition not found on development data disk");
       return false;
     }
-    result = definitions::open_channel(p_, kSystemChannel, sy);
-    if (!definitions::engine_failure(p_, result) && result == framework::kKeyedOk)
-      result = definitions::keyed_request(p_, "SG", kSystemChannel, "", kRecord);
-    if (definitions::engine_failure(p_, result) || result != framework::kKeyedOk || p_.keyed.key.empty() ||
-        p_.keyed.key[0] != 'A') {
+    if (!found_header(p_, kSystemChannel, sy, "")) {
       close_definitions();
       message("Header record on system definition not found");
       return false;
@@ -605,6 +605,14 @@ void Driver::hand_on(const char* program, bool compile_only, float code_size, bo
 }
 
 }  // namespace
+
+std::optional<ProgramHeader> read_program_header(Program& p, const std::string& file) {
+  if (!found_header(p, kProgramChannel, file, "A")) return std::nullopt;
+  const std::string& key = p.keyed.key;
+  return ProgramHeader{bytes::get8(key, kHeaderType),
+                       bytes::get_text(key, kHeaderDescription, kDescriptionWidth),
+                       bytes::get_text(key, kHeaderSystem, kNameWidth)};
+}
 
 void restart_vandor(Program& p, int chain_indicator) {
   p.close_all_files();

@@ -64,6 +64,18 @@ GenerationSteps default_steps();
 void run_vandor(framework::Program& p);
 void run_vandor(framework::Program& p, const GenerationSteps& steps);
 
+// The header entry "A" of a program definition.
+struct ProgramHeader {
+  int type = 0;
+  std::string description;
+  std::string system;  // empty when the program names no system
+};
+
+// Opens the program definition `file` on channel 1 (left open) and reads its
+// header entry: nothing when the header is not there. A keyed-file fault on
+// the way is shown once, as the engine's error.
+std::optional<ProgramHeader> read_program_header(framework::Program& p, const std::string& file);
+
 // The chain indicator a restart of VANDOR carries: the error-file review
 // before the prompt, or none.
 inline constexpr int kReviewFlagSet = 2;
