@@ -54,16 +54,9 @@ bool lock_report(framework::Program& p, const std::string& report) {
   auto& locks = held_locks();
   if (locks.count(key)) return true;
   platform::FileLock lock;
-  switch (lock.take(key.second)) {
-    case platform::LockResult::Locked:
-      locks.emplace(key, std::move(lock));
-      return true;
-    case platform::LockResult::Busy:
-      return false;
-    case platform::LockResult::Failed:
-      return true;
-  }
-  return true;
+  const platform::LockResult result = lock.take(key.second);
+  if (result == platform::LockResult::Locked) locks.emplace(key, std::move(lock));
+  return result != platform::LockResult::Busy;  // Failed: on without a lock
 }
 
 void unlock_report(framework::Program& p, const std::string& report) {
