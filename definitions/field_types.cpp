@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "definitions/report.h"
+
 namespace definitions {
 
 namespace {
@@ -60,5 +62,13 @@ char type_suffix(std::string_view type, int width, int decimals, bool report_tot
 }
 
 bool known_suffix(char suffix) { return suffix != '\0' && kSuffixes.find(suffix) != std::string_view::npos; }
+
+bool yes_no(char flag) { return flag == 'Y' || flag == 'N'; }
+
+bool field_shape_valid(std::string_view type, int width, int layout_width, int decimals) {
+  if (!known_type(type)) return false;
+  if (width < 1 || width > kMaxWidth || layout_width < 1 || layout_width > kMaxWidth) return false;
+  return !(type == "NU" && decimals > 0 && decimals > width - 2);
+}
 
 }  // namespace definitions

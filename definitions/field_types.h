@@ -22,5 +22,11 @@ bool asks_right_justify(std::string_view type);
 char type_suffix(std::string_view type, int width, int decimals, bool report_total);
 // One of the four suffixes "%" "!" "#" "$".
 bool known_suffix(char suffix);
+// A stored flag: 'Y' or 'N'.
+bool yes_no(char flag);
+// The type and widths every stored field must hold, in a field record and in
+// a system field entry alike: a known type, a width and a layout width of
+// 1-254, and for NU decimals that leave room for the point.
+bool field_shape_valid(std::string_view type, int width, int layout_width, int decimals);
 
 }  // namespace definitions

@@ -33,8 +33,6 @@ namespace rr = report_record;
 constexpr double kOpenLocation = 2110, kReadLocation = 2120, kFieldReadLocation = 2140;
 constexpr double kReadLayoutLocation = 2210;
 
-bool yes_no(char c) { return c == 'Y' || c == 'N'; }
-
 std::string get_record(framework::Program& p, int record, double location) {
   std::string b;
   if (int error = p.files.get(kReportDefinitionFile, record, b))
@@ -163,9 +161,7 @@ std::string encode_field(const FieldRecord& f) {
 }
 
 bool field_valid(const FieldRecord& f) {
-  if (!known_type(f.type)) return false;
-  if (f.width < 1 || f.width > kMaxWidth || f.layout_width < 1 || f.layout_width > kMaxWidth) return false;
-  if (f.type == "NU" && f.decimals > 0 && f.decimals > f.width - 2) return false;
+  if (!field_shape_valid(f.type, f.width, f.layout_width, f.decimals)) return false;
   if (!yes_no(f.array) || !yes_no(f.right_justify) || !yes_no(f.total)) return false;
   if (!known_suffix(f.suffix)) return false;
   return f.total_element >= 0 && f.total_element <= field::kMaxTotalElement && f.sequence >= 0;

@@ -10,7 +10,6 @@
 #include "definitions/definition_file.h"
 #include "definitions/field_types.h"
 #include "definitions/keyed_channels.h"
-#include "definitions/report.h"
 #include "framework/keyed_request.h"
 #include "framework/messages.h"
 #include "platform/dos_files.h"
@@ -80,11 +79,9 @@ SystemField parse_system_field(const std::string& key) {
 }
 
 bool system_field_valid(const SystemField& f) {
-  if (!known_type(f.type)) return false;
-  if (f.width < 1 || f.width > kMaxWidth || f.layout_width < 1 || f.layout_width > kMaxWidth) return false;
-  if (f.type == "NU" && f.decimals > 0 && f.decimals > f.width - 2) return false;
+  if (!field_shape_valid(f.type, f.width, f.layout_width, f.decimals)) return false;
   // The flags go into field records as they are, where only Y and N are read.
-  if ((f.right_justify != 'Y' && f.right_justify != 'N') || (f.array != 'Y' && f.array != 'N')) return false;
+  if (!yes_no(f.right_justify) || !yes_no(f.array)) return false;
   return f.elements >= 0 && f.elements <= kMaxFieldElements;
 }
 
