@@ -629,16 +629,16 @@ bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
   std::vector<std::string> databases;
   std::string report;
   if (definitions::open_channel(p, kProgramChannel, dir + g.program + ".PD") == framework::kKeyedOk) {
-    int r = definitions::keyed_request(p, "SG", kProgramChannel, "C", kRecord);
-    if (!definitions::engine_failure(p, r) && r == framework::kKeyedOk && p.keyed.key[0] == 'C') {
+    if (!definitions::request_failed(p, definitions::keyed_request(p, "SG", kProgramChannel, "C", kRecord)) &&
+        p.keyed.key.starts_with('C')) {
       for (std::size_t i = 0; i < kDatabaseCount; ++i) {
         std::string name = bytes::get_text(p.keyed.key, kDatabaseNames + i * kNameWidth, kNameWidth);
         if (name.empty()) break;
         if (definitions::valid_name(name)) databases.push_back(name);
       }
     }
-    r = definitions::keyed_request(p, "SG", kProgramChannel, "I", kRecord);
-    if (!definitions::engine_failure(p, r) && r == framework::kKeyedOk && p.keyed.key[0] == 'I') {
+    if (!definitions::request_failed(p, definitions::keyed_request(p, "SG", kProgramChannel, "I", kRecord)) &&
+        p.keyed.key.starts_with('I')) {
       report = bytes::get_text(p.keyed.key, 1, kNameWidth);
       if (!definitions::valid_name(report)) report.clear();
     }

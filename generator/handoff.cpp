@@ -37,8 +37,7 @@ std::string one_char(std::string_view key, std::size_t at) {
 }
 
 bool scan(framework::Program& p, int channel, const char* op, const std::string& key = {}) {
-  int result = definitions::keyed_request(p, op, channel, key, kRecord);
-  return !definitions::engine_failure(p, result) && result == framework::kKeyedOk;
+  return !definitions::request_failed(p, definitions::keyed_request(p, op, channel, key, kRecord));
 }
 
 bool key_starts(const framework::Program& p, std::string_view prefix) {
@@ -66,8 +65,7 @@ bool open_module(framework::Program& p, const std::string& dir, const std::strin
   if (!definitions::valid_name(module)) return false;
   const std::string file = definitions::definition_file(p, module, ".PD");
   if (!platform::file_exists(file)) return false;
-  int result = definitions::open_channel(p, kProgramChannel, file);
-  return !definitions::engine_failure(p, result) && result == framework::kKeyedOk;
+  return !definitions::request_failed(p, definitions::open_channel(p, kProgramChannel, file));
 }
 
 void close_module(framework::Program& p) { definitions::keyed_request(p, "CL", kProgramChannel); }
