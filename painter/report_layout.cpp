@@ -22,9 +22,10 @@ namespace {
 constexpr double kWriteLayoutLocation = 2220, kJournalLocation = 2230;
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The pairs of report file and backup extensions, as written when copying,
-// renaming and deleting.
-constexpr std::pair<const char*, const char*> kBackups[] = {{".rl", ".brl"}, {".rd", ".brd"}};
+// The pairs of report file and backup extensions, in the order they are
+// copied and put back: ".brd" first, ".brl" (which opens and closes the
+// journal) last.
+constexpr std::pair<const char*, const char*> kBackups[] = {{".rd", ".brd"}, {".rl", ".brl"}};
 // The empty file that marks the edit of a report that did not exist.
 constexpr const char* kNewReportMark = ".bnr";
 
@@ -95,7 +96,7 @@ bool make_backups(framework::Program& p, const std::string& report, int* error) 
   // removal of its own: it is replaced whole here, and it is on the disk
   // (each copy forces itself and its folder) before the ".brl" that opens
   // the journal appears.
-  for (const auto& [ext, backup] : {kBackups[1], kBackups[0]}) {
+  for (const auto& [ext, backup] : kBackups) {
     int e = 0;
     if (!platform::copy_file(definition_file(p, report, ext), definition_file(p, report, backup), &e)) {
       if (made) first_error = e;
@@ -139,7 +140,7 @@ void commit_edit(framework::Program& p, const std::string& report) {
 void restore_backups(framework::Program& p, const std::string& report) {
   // ".brl" last: until it is gone the edit counts as unfinished, and putting
   // back again what is already back changes nothing.
-  for (const auto& [ext, backup] : {kBackups[1], kBackups[0]}) {
+  for (const auto& [ext, backup] : kBackups) {
     const std::string backup_name = definition_file(p, report, backup);
     if (!platform::file_exists(backup_name)) continue;  // the original is all there is
     // The original keeps the name it has on the disk (as the painter opens
