@@ -25,6 +25,7 @@ using bytes::get_char;
 using bytes::get_text;
 using bytes::padded;
 using bytes::put16;
+using bytes::put_text;
 
 constexpr const char* kReservedFile = "RESERVED.";
 constexpr std::size_t kNameWidth = 10, kFileWidth = 10, kDescriptionWidth = 25;
@@ -92,10 +93,10 @@ std::string system_cross_reference_key(const SystemField& f) {
 std::string system_field_key(const SystemField& f) {
   std::string b(kSystemFieldEntryLength, '\0');
   b[0] = 'C';
-  b.replace(entry::kName, kNameWidth, padded(f.name, kNameWidth));
-  b.replace(entry::kFile, kFileWidth, padded(f.file, kFileWidth));
-  b.replace(entry::kDescription, kDescriptionWidth, padded(f.description, kDescriptionWidth));
-  b.replace(entry::kType, 2, padded(f.type, 2));
+  put_text(b, entry::kName, f.name, kNameWidth);
+  put_text(b, entry::kFile, f.file, kFileWidth);
+  put_text(b, entry::kDescription, f.description, kDescriptionWidth);
+  put_text(b, entry::kType, f.type, 2);
   b[entry::kWidth] = static_cast<char>(f.width);
   b[entry::kDecimals] = static_cast<char>(f.decimals);
   b[entry::kRightJustify] = f.right_justify;
