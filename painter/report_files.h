@@ -80,9 +80,6 @@ bool add_system_field(framework::Program& p, const SystemField& f);
 // when both copies were made; else `error` holds the errno of the first
 // failure and what was made is left.
 bool make_backups(framework::Program& p, const std::string& report, int* error = nullptr);
-// The mark of a new report's edit; false (errno in `error`) when it cannot
-// be made.
-bool mark_new_report(framework::Program& p, const std::string& report, int* error = nullptr);
 // Opens the journal (backups for a report that `existed`, else the mark);
 // one that cannot be made is removed again and raises the run-time error of
 // the failed write.

@@ -34,6 +34,12 @@ void remove_durably(const std::string& name) {
   if (platform::delete_file(name)) platform::sync_folder_of(name);
 }
 
+// The mark of a new report's edit; false (errno in `error`) when it cannot
+// be made.
+bool mark_new_report(framework::Program& p, const std::string& report, int* error) {
+  return platform::write_whole_file(definition_file(p, report, kNewReportMark), "", error);
+}
+
 std::string fitted(std::string_view line, int width) {
   std::string out(line.substr(0, static_cast<std::size_t>(width)));
   out.resize(static_cast<std::size_t>(width), ' ');
@@ -105,10 +111,6 @@ bool make_backups(framework::Program& p, const std::string& report, int* error) 
   }
   if (error) *error = first_error;
   return made;
-}
-
-bool mark_new_report(framework::Program& p, const std::string& report, int* error) {
-  return platform::write_whole_file(definition_file(p, report, kNewReportMark), "", error);
 }
 
 void start_edit_journal(framework::Program& p, const std::string& report, bool existed) {
