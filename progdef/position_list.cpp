@@ -14,7 +14,6 @@
 #include "framework/dates.h"
 #include "framework/field_editor.h"
 #include "framework/keyed_lists.h"
-#include "framework/keyed_request.h"
 #include "framework/messages.h"
 #include "framework/questions.h"
 #include "platform/keyed_engine.h"
@@ -246,8 +245,7 @@ bool find_field(Program& p, const std::string& name, definitions::SystemField& o
   const std::string stem = "C" + definitions::bytes::padded(name, kFieldNameWidth);
   const int result =
       definitions::keyed_request(p, "SG", kSystemChannel, stem + std::string(kFieldSearchTail, '\0'), 1);
-  if (definitions::engine_failure(p, result) || result != framework::kKeyedOk) return false;
-  if (p.keyed.key.compare(0, stem.size(), stem) != 0) return false;
+  if (definitions::request_failed(p, result) || p.keyed.key.compare(0, stem.size(), stem) != 0) return false;
   definitions::SystemField f = definitions::parse_system_field(p.keyed.key);
   if (!definitions::system_field_valid(f)) definitions::corruption_stop(p, system_file_name(p));
   out = f;

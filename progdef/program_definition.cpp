@@ -9,8 +9,6 @@
 #include "definitions/bytes.h"
 #include "definitions/definition_file.h"
 #include "definitions/keyed_channels.h"
-#include "framework/frame.h"
-#include "framework/keyed_request.h"
 #include "platform/keyed_engine.h"
 #include "progdef/entry_group.h"
 
@@ -67,14 +65,10 @@ int request(Program& p, const char* op, const std::string& key = {}) {
 // The first key not below `from`: false at not found; an engine failure goes
 // to the keyed-file error display.
 bool scan_from(Program& p, const std::string& from) {
-  const int result = request(p, "SG", from);
-  return !definitions::engine_failure(p, result) && result == framework::kKeyedOk;
+  return !definitions::request_failed(p, request(p, "SG", from));
 }
 
-bool scan_next(Program& p) {
-  const int result = request(p, "SN");
-  return !definitions::engine_failure(p, result) && result == framework::kKeyedOk;
-}
+bool scan_next(Program& p) { return !definitions::request_failed(p, request(p, "SN")); }
 
 // The key p.keyed holds after a successful scan starts with `prefix`.
 bool starts_with(const Program& p, std::string_view prefix) {
@@ -222,8 +216,7 @@ bool find_system_database(Program& p, const std::string& name, SystemDatabase& o
   const std::string wanted = "B" + padded(name, kNameWidth);
   const int result = definitions::keyed_request(p, "SG", kSystemChannel,
                                                 wanted + std::string(kSystemDatabaseSearch, '\0'), kRecord);
-  if (definitions::engine_failure(p, result) || result != framework::kKeyedOk) return false;
-  if (!starts_with(p, wanted)) return false;
+  if (definitions::request_failed(p, result) || !starts_with(p, wanted)) return false;
   out.name = name;
   out.description = get_text(p.keyed.key, at::kSystemDescription, kSystemDescriptionWidth);
   out.kind = get8(p.keyed.key, at::kSystemKind);
