@@ -2,9 +2,9 @@
 // and the field entries "C") and the reserved-word file, through the
 // keyed-file request routine. Field entries are range-checked when read; a
 // bad one is the corruption stop.
-#include <string_view>
-
 #include "definitions/system_entries.h"
+
+#include <string_view>
 
 #include "definitions/bytes.h"
 #include "definitions/definition_file.h"
