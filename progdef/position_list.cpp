@@ -16,6 +16,7 @@
 #include "framework/keyed_lists.h"
 #include "framework/messages.h"
 #include "framework/questions.h"
+#include "framework/utilities.h"
 #include "platform/keyed_engine.h"
 
 namespace progdef::position_list {
@@ -61,9 +62,9 @@ ListKey role_of_code(const framework::KeyTable& keys, char code) {
 bool is_control(unsigned char c) { return c < 32 || c == 127; }
 
 std::string centred(const std::string& text) {
-  std::string t = text.substr(0, platform::kScreenCols);
-  const std::size_t left = (platform::kScreenCols - t.size()) / 2;
-  return std::string(left, ' ') + t + std::string(platform::kScreenCols - t.size() - left, ' ');
+  std::string out;
+  framework::STRCENTRE(text, out, platform::kScreenCols);
+  return out;
 }
 
 void clear_help_rows(Program& p) {
