@@ -56,11 +56,11 @@ void write_layout(framework::Program& p, const Report& r) {
     text += fitted(r.lines[n], r.width);
     text += kLineEnd;
   }
+  const std::string name = definition_file(p, r.name, ".RL");
   int error = 0;
-  if (!platform::write_whole_file(definition_file(p, r.name, ".RL"), text, &error))
-    throw framework::RuntimeError{
-        platform::basic_file_error(error, platform::resolve_name(definition_file(p, r.name, ".RL"))),
-        kWriteLayoutLocation};
+  if (!platform::write_whole_file(name, text, &error))
+    throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)),
+                                  kWriteLayoutLocation};
 }
 
 void sort_placements(Report& r) {
