@@ -4,7 +4,6 @@
 // program of the family.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
