@@ -118,7 +118,19 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-void delete_if_there(const std::string& file) { platform::delete_file(file); }
+// Sets the modification time of `file` to 1 January 1980, 00:00 local time,
+// older than any file the date-stamp rule compares it with. A failure leaves
+// the file as it was.
+void date_back_to_1980(const std::string& file) {
+  std::tm t{};
+  t.tm_year = 80;
+  t.tm_mon = 0;
+  t.tm_mday = 1;
+  t.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&t));
+  std::error_code ec;
+  std::filesystem::last_write_time(platform::resolve_name(file), std::chrono::file_clock::from_sys(when), ec);
+}
 
 // Opens `file` on `channel` and finds its first entry from `from`: true when
 // that is a header entry "A". A keyed-file fault is shown once.
@@ -147,7 +159,6 @@ class Driver {
   bool ask_one(int id, bool& back, bool& accepted);
   bool applies(int id) const;
   void work_on_module();
-  bool date_rule_selects(bool& compile_only);
   [[noreturn]] void hand_on(const char* program, bool compile_only, float code_size, bool collected,
                             const RootTables& tables);
   void generation_incomplete();
@@ -170,7 +181,6 @@ void Driver::draw_screen() {
   p_.screen.DRAWBOX(9, 39, 13, 39);
   p_.screen.DRAWBOX(9, 54, 13, 54);
   for (const Label& l : kLabels) {
-    if (!l.text) continue;
     p_.screen.locate(l.row, l.col);
     p_.screen.PRT(l.text);
   }
@@ -462,14 +472,14 @@ void Driver::work_on_module() {
   if (g_.batch) {
     if (!write_batch_progress({g_.run.name, g_.program}, &error))
       file_failure(error, std::string(framework::kBatchProgressFile), 4110);
-    if (g_.run.last_started.empty()) delete_if_there(file(g_.run.name, ".ERR"));
+    if (g_.run.last_started.empty()) platform::delete_file(file(g_.run.name, ".ERR"));
   } else {
     delete_batch_progress();
   }
-  delete_if_there(file(g_.program, ".GEN"));
-  delete_if_there(file(g_.program, ".ERR"));
+  platform::delete_file(file(g_.program, ".GEN"));
+  platform::delete_file(file(g_.program, ".ERR"));
   p_.screen.SCROLLWIN(24, 1, 25, 80, 0, 1);
-  for (const char* scratch : {"FD03", "FD04", "FD05", "FD06"}) delete_if_there(scratch);
+  for (const char* scratch : {"FD03", "FD04", "FD05", "FD06"}) platform::delete_file(scratch);
 
   const bool first_of_batch = g_.batch && g_.run.index == 1;
   g_.prefix = (g_.dialect == Dialect::F || !g_.batch || first_of_batch)
@@ -487,7 +497,7 @@ void Driver::work_on_module() {
   bool compile_only = false;
   if (g_.batch && o.all_modules == "N" && o.generate == "Y" &&
       platform::file_exists(file(g_.program, ".PRG"))) {
-    if (!date_rule_selects(compile_only)) {
+    if (!generator::date_rule_selects(p_, g_, compile_only)) {
       if (compile_only) hand_on(kCompileProgram, true, 0, false, {});
       restart_vandor(p_, kReviewFlagClear);
     }
@@ -511,7 +521,7 @@ void Driver::work_on_module() {
       definitions::engine_failure(p_, framework::kKeyedFailure);
     std::vector<std::string> names;
     for (const BatchModule& m : g_.run.file.modules) names.push_back(m.name);
-    tables = collect_root_tables(p_, dir(), names);
+    tables = collect_root_tables(p_, names);
     definitions::keyed_request(p_, "CL", kSystemChannel);
     if (tables.too_many) {
       report_generation_fault(p_, dir(), g_.program,
@@ -550,13 +560,9 @@ void Driver::work_on_module() {
 // keeps its batch from being linked.
 void Driver::generation_incomplete() {
   p_.close_all_files();
-  delete_if_there(file(g_.program, ".PRG"));
+  platform::delete_file(file(g_.program, ".PRG"));
   if (g_.batch)
     platform::write_whole_file(file(g_.run.name, ".ERR"), "Generation of " + g_.program + " failed\r\n");
-}
-
-bool Driver::date_rule_selects(bool& compile_only) {
-  return generator::date_rule_selects(p_, g_, compile_only);
 }
 
 void Driver::hand_on(const char* program, bool compile_only, float code_size, bool collected,
@@ -587,19 +593,8 @@ void Driver::hand_on(const char* program, bool compile_only, float code_size, bo
   if (g_.batch) platform::write_whole_file(file(g_.run.name, ".ERR"), text + "\r\n");
   const std::string prg = file(g_.program, ".PRG");
   if (program == std::string(kCodeGenerator)) {
-    if (g_.type == kMenuType) {
-      std::tm t{};
-      t.tm_year = 80;
-      t.tm_mon = 0;
-      t.tm_mday = 1;
-      t.tm_isdst = -1;
-      const auto when = std::chrono::system_clock::from_time_t(std::mktime(&t));
-      std::error_code ec;
-      std::filesystem::last_write_time(platform::resolve_name(prg), std::chrono::file_clock::from_sys(when),
-                                       ec);
-    } else {
-      delete_if_there(prg);
-    }
+    if (g_.type == kMenuType) date_back_to_1980(prg);
+    else platform::delete_file(prg);
   }
   restart_vandor(p_, g_.batch ? kReviewFlagClear : kReviewFlagSet);
 }

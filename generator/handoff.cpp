@@ -61,7 +61,7 @@ std::vector<Reference> file_references(framework::Program& p) {
   return refs;
 }
 
-bool open_module(framework::Program& p, const std::string& dir, const std::string& module) {
+bool open_module(framework::Program& p, const std::string& module) {
   if (!definitions::valid_name(module)) return false;
   const std::string file = definitions::definition_file(p, module, ".PD");
   if (!platform::file_exists(file)) return false;
@@ -108,13 +108,12 @@ std::string number_text(double v) {
 
 }  // namespace
 
-RootTables collect_root_tables(framework::Program& p, const std::string& dir,
-                               const std::vector<std::string>& modules) {
+RootTables collect_root_tables(framework::Program& p, const std::vector<std::string>& modules) {
   RootTables t;
   // Counting pass: the number of distinct files decides whether they fit.
   std::vector<std::string> names;
   for (const std::string& module : modules) {
-    if (!open_module(p, dir, module)) continue;
+    if (!open_module(p, module)) continue;
     for (const Reference& r : file_references(p))
       if (std::find(names.begin(), names.end(), r.name) == names.end()) names.push_back(r.name);
     close_module(p);
@@ -125,7 +124,7 @@ RootTables collect_root_tables(framework::Program& p, const std::string& dir,
   }
   // Filling pass.
   for (const std::string& module : modules) {
-    if (!open_module(p, dir, module)) continue;
+    if (!open_module(p, module)) continue;
     for (const Reference& r : file_references(p)) {
       auto it =
           std::find_if(t.files.begin(), t.files.end(), [&](const RootFile& f) { return f.name == r.name; });

@@ -69,13 +69,12 @@ struct Handoff {
 std::vector<std::string> handoff_values(const Handoff& h);
 
 // Collects the root-module tables over every module of the batch: the file
-// reference records "B" of each module's program definition (opened on
-// channel 1 and closed again) and the index definitions "E" of the system
+// reference records "B" of each module's program definition in the
+// definition directory (opened on channel 1 and closed again) and the index definitions "E" of the system
 // definition open on channel 2, then each module's index use records "D".
 // Keyed-file faults go to the keyed-file error handler and the collection
 // goes on.
-RootTables collect_root_tables(framework::Program& p, const std::string& definition_directory,
-                               const std::vector<std::string>& modules);
+RootTables collect_root_tables(framework::Program& p, const std::vector<std::string>& modules);
 
 // Starts `program` (VOSTIL or VIMBRA) in place of VANDOR with the hand-off
 // values in the chain area and the chain indicator 1, after closing every
