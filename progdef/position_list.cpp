@@ -17,7 +17,6 @@
 #include "framework/messages.h"
 #include "framework/questions.h"
 #include "framework/utilities.h"
-#include "platform/keyed_engine.h"
 
 namespace progdef::position_list {
 
@@ -70,13 +69,6 @@ std::string centred(const std::string& text) {
 void clear_help_rows(Program& p) {
   p.screen.COLNORMAL();
   p.screen.SCROLLWIN(kFirstHelpRow, 1, kSecondHelpRow, platform::kScreenCols, 0, 1);
-}
-
-// The name the system definition was opened by, for the corruption stop.
-std::string system_file_name(Program& p) {
-  for (const platform::OpenChannel& c : p.machine.engine.open_channels())
-    if (c.channel == kSystemChannel) return c.filename;
-  return "SYSTEM DEFINITION";
 }
 
 }  // namespace
@@ -248,7 +240,8 @@ bool find_field(Program& p, const std::string& name, definitions::SystemField& o
       definitions::keyed_request(p, "SG", kSystemChannel, stem + std::string(kFieldSearchTail, '\0'), 1);
   if (definitions::request_failed(p, result) || p.keyed.key.compare(0, stem.size(), stem) != 0) return false;
   definitions::SystemField f = definitions::parse_system_field(p.keyed.key);
-  if (!definitions::system_field_valid(f)) definitions::corruption_stop(p, system_file_name(p));
+  if (!definitions::system_field_valid(f))
+    definitions::corruption_stop(p, channel_file_name(p, kSystemChannel, "SYSTEM DEFINITION"));
   out = f;
   return true;
 }

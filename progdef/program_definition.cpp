@@ -75,14 +75,9 @@ bool starts_with(const Program& p, std::string_view prefix) {
   return std::string_view(p.keyed.key).substr(0, prefix.size()) == prefix;
 }
 
-// The name the program definition was opened by, for the corruption stop.
-std::string definition_name(Program& p) {
-  for (const platform::OpenChannel& c : p.machine.engine.open_channels())
-    if (c.channel == kProgramChannel) return c.filename;
-  return "PROGRAM DEFINITION";
+[[noreturn]] void damaged(Program& p) {
+  definitions::corruption_stop(p, channel_file_name(p, kProgramChannel, "PROGRAM DEFINITION"));
 }
-
-[[noreturn]] void damaged(Program& p) { definitions::corruption_stop(p, definition_name(p)); }
 
 // A stored name that would become part of a file name must be a name of the
 // family (or empty).
@@ -208,6 +203,12 @@ std::string range_help_key(int sequence, int position, const std::string& help) 
   k[at::kHelpPosition] = static_cast<char>(position);
   k.replace(at::kHelpText, kHelpWidth, padded(help, kHelpWidth));
   return k;
+}
+
+std::string channel_file_name(Program& p, int channel, const std::string& otherwise) {
+  for (const platform::OpenChannel& c : p.machine.engine.open_channels())
+    if (c.channel == channel) return c.filename;
+  return otherwise;
 }
 
 // ---- the system definition ----------------------------------------------

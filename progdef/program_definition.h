@@ -106,6 +106,10 @@ struct SystemDatabase {
 // padded to 10 + 28 NULs). False when the system has no such database.
 bool find_system_database(framework::Program& p, const std::string& name, SystemDatabase& out);
 
+// The file `channel` was opened by, as the engine holds it, or `otherwise`
+// when the channel is not open: the file a corruption stop names.
+std::string channel_file_name(framework::Program& p, int channel, const std::string& otherwise);
+
 // Text as it may become a statement line: NUL and control bytes (below 32,
 // and 127) removed, then cut to 90 characters. Every statement line that
 // comes from a block file or the keyboard passes here before it is stored.
