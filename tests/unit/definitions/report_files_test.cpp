@@ -25,6 +25,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_faults.h"
 #include "programs/veskar.h"
+#include "tests/support/field_record_bytes.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 #include "tools/key_dump.h"
@@ -38,6 +39,7 @@ using painter::FieldRecord;
 using painter::Placement;
 using painter::Report;
 using painter::SystemField;
+using testing_support::FieldRecordBytes;
 
 const std::string kCorruption = "CORRUPTION of header record on file FIELD DEFINITIONS";
 constexpr int kRecord = 72;
@@ -151,15 +153,20 @@ class ReportFilesTest : public ::testing::Test {
   framework::Program p{machine};
 };
 
-// A field record as the byte table lays it out.
-std::string field_bytes(const std::string& name, const std::string& desc, const std::string& type, int width,
-                        int decimals, char array, int element, char rj, char fill, char suffix,
-                        const std::string& file, int layout, const std::string& index, int sequence,
-                        char total, int total_element) {
-  std::string b = bytes_of({1}) + text(name, 10) + text(desc, 25) + type + bytes_of({width, decimals}) +
-                  array + bytes_of({element}) + rj + fill + suffix + text(file, 10) + bytes_of({layout}) +
-                  text(index, 10) + int16(sequence) + total + int16(total_element) + nul(1);
-  return b;
+// A field record with the values the range checks look at; the rest empty.
+std::string short_field(const std::string& type, int width, int decimals, char suffix, int layout_width,
+                        char total = 'N', int total_element = 0) {
+  return FieldRecordBytes{.name = "A",
+                          .type = type,
+                          .width = width,
+                          .decimals = decimals,
+                          .suffix = suffix,
+                          .file = "F",
+                          .layout_width = layout_width,
+                          .sequence = 1,
+                          .total = total,
+                          .total_element = total_element}
+      .record();
 }
 
 // --- The report definition file ---------------------------------------------
@@ -272,45 +279,74 @@ TEST_F(ReportFilesTest, FieldRecordBytes) {
     FieldRecord f;
     std::string expected;
   };
-  FieldRecord balance;
-  balance.name = "BALANCE";
-  balance.description = "Account balance";
-  balance.type = "NU";
-  balance.width = 10;
-  balance.decimals = 2;
-  balance.fill = ' ';
-  balance.suffix = '#';
-  balance.file = "CUSTOMER";
-  balance.layout_width = 10;
-  balance.sequence = 4;
-  balance.total = 'Y';
-  balance.total_element = 3;
-  FieldRecord binloc;
-  binloc.name = "BINLOC";
-  binloc.description = "Bin location";
-  binloc.type = "CA";
-  binloc.width = 4;
-  binloc.array = 'Y';
-  binloc.element = 0;
-  binloc.index_name = "BINNO";
-  binloc.right_justify = 'Y';
-  binloc.fill = '*';
-  binloc.file = "PRODUCT";
-  binloc.layout_width = 4;
-  binloc.sequence = 1000;
+  const FieldRecord balance{.name = "BALANCE",
+                            .description = "Account balance",
+                            .type = "NU",
+                            .width = 10,
+                            .decimals = 2,
+                            .fill = ' ',
+                            .suffix = '#',
+                            .file = "CUSTOMER",
+                            .layout_width = 10,
+                            .index_name = "",
+                            .sequence = 4,
+                            .total = 'Y',
+                            .total_element = 3};
+  const FieldRecord binloc{.name = "BINLOC",
+                           .description = "Bin location",
+                           .type = "CA",
+                           .width = 4,
+                           .array = 'Y',
+                           .element = 0,
+                           .right_justify = 'Y',
+                           .fill = '*',
+                           .file = "PRODUCT",
+                           .layout_width = 4,
+                           .index_name = "BINNO",
+                           .sequence = 1000};
   FieldRecord big = binloc;
   big.index_name.clear();
   big.element = 999;  // the prompt allows it; the byte holds 255 at most
   const std::vector<Case> cases = {
       {"NU totalled", balance,
-       field_bytes("BALANCE", "Account balance", "NU", 10, 2, 'N', 0, 'N', ' ', '#', "CUSTOMER", 10, "", 4,
-                   'Y', 3)},
+       FieldRecordBytes{.name = "BALANCE",
+                        .description = "Account balance",
+                        .type = "NU",
+                        .width = 10,
+                        .decimals = 2,
+                        .suffix = '#',
+                        .file = "CUSTOMER",
+                        .layout_width = 10,
+                        .sequence = 4,
+                        .total = 'Y',
+                        .total_element = 3}
+           .record()},
       {"array by index name, right-justified", binloc,
-       field_bytes("BINLOC", "Bin location", "CA", 4, 0, 'Y', 0, 'Y', '*', '$', "PRODUCT", 4, "BINNO", 1000,
-                   'N', 0)},
+       FieldRecordBytes{.name = "BINLOC",
+                        .description = "Bin location",
+                        .type = "CA",
+                        .width = 4,
+                        .array = 'Y',
+                        .right_justify = 'Y',
+                        .fill = '*',
+                        .file = "PRODUCT",
+                        .layout_width = 4,
+                        .index_name = "BINNO",
+                        .sequence = 1000}
+           .record()},
       {"element above 255", big,
-       field_bytes("BINLOC", "Bin location", "CA", 4, 0, 'Y', 255, 'Y', '*', '$', "PRODUCT", 4, "", 1000, 'N',
-                   0)},
+       FieldRecordBytes{.name = "BINLOC",
+                        .description = "Bin location",
+                        .type = "CA",
+                        .width = 4,
+                        .array = 'Y',
+                        .element = 255,
+                        .right_justify = 'Y',
+                        .fill = '*',
+                        .file = "PRODUCT",
+                        .layout_width = 4,
+                        .sequence = 1000}
+           .record()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,9 +369,16 @@ TEST_F(ReportFilesTest, FieldRecordBytes) {
 }
 
 TEST_F(ReportFilesTest, AFieldRecordWithANulFillReadsAsABlank) {
-  write_rd(
-      "REP.RD", {-1, 15, 14, 999}, 15,
-      {{15, field_bytes("CODE", "Code", "AN", 3, 0, 'N', 0, 'N', '\0', '$', "TMPFLD", 3, "", 1, 'N', 0)}});
+  write_rd("REP.RD", {-1, 15, 14, 999}, 15,
+           {{15, FieldRecordBytes{.name = "CODE",
+                                  .description = "Code",
+                                  .type = "AN",
+                                  .width = 3,
+                                  .fill = '\0',
+                                  .file = "TMPFLD",
+                                  .layout_width = 3,
+                                  .sequence = 1}
+                     .record()}});
   painter::open_report_definition(p, "REP");
   EXPECT_EQ(painter::read_field_record(p, 15).fill, ' ');
 }
@@ -539,7 +582,9 @@ TEST_F(ReportFilesTest, TheLayoutReplacesTheOldOneWhole) {
 
 TEST_F(ReportFilesTest, BadValuesInTheDefinitionFileEndInTheCorruptionStop) {
   const std::string in_use =
-      field_bytes("A", "", "AN", 1, 0, 'N', 0, 'N', ' ', '$', "TMPFLD", 1, "", 1, 'N', 0);
+      FieldRecordBytes{
+          .name = "A", .type = "AN", .width = 1, .file = "TMPFLD", .layout_width = 1, .sequence = 1}
+          .record();
   const std::string free_record = bytes_of({0, 0, 0xFF, 0xFF});
   // Record 2 of a report 80 wide with `count` fields; placement entry 1 as given.
   auto report_record = [](int width, int count) {
@@ -637,14 +682,11 @@ TEST_F(ReportFilesTest, BadFieldRecordsEndInTheCorruptionStop) {
   const std::vector<Case> cases = {
       {"free", 15, bytes_of({0, 0, 0xFF, 0xFF})},
       {"past the end of the file", 17, ""},
-      {"width 0", 15, field_bytes("A", "", "AN", 0, 0, 'N', 0, 'N', ' ', '$', "F", 0, "", 1, 'N', 0)},
-      {"layout width 255", 15,
-       field_bytes("A", "", "AN", 255, 0, 'N', 0, 'N', ' ', '$', "F", 255, "", 1, 'N', 0)},
-      {"unknown type", 15, field_bytes("A", "", "XX", 3, 0, 'N', 0, 'N', ' ', '$', "F", 3, "", 1, 'N', 0)},
-      {"decimals wider than the field", 15,
-       field_bytes("A", "", "NU", 4, 3, 'N', 0, 'N', ' ', '!', "F", 4, "", 1, 'N', 0)},
-      {"total element 41", 15,
-       field_bytes("A", "", "NU", 4, 0, 'N', 0, 'N', ' ', '%', "F", 4, "", 1, 'Y', 41)},
+      {"width 0", 15, short_field("AN", 0, 0, '$', 0)},
+      {"layout width 255", 15, short_field("AN", 255, 0, '$', 255)},
+      {"unknown type", 15, short_field("XX", 3, 0, '$', 3)},
+      {"decimals wider than the field", 15, short_field("NU", 4, 3, '!', 4)},
+      {"total element 41", 15, short_field("NU", 4, 0, '%', 4, 'Y', 41)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
