@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "tests/support/test_helpers.h"
+
+namespace generator {
+// Options in a failure message: as the options file line.
+void PrintTo(const Options& o, std::ostream* os) { *os << encode_options(o); }
+}  // namespace generator
 
 namespace {
 
@@ -21,17 +27,17 @@ TEST(GeneratorOptions, DefaultsAreWrittenAsNineQuotedValues) {
 }
 
 TEST(GeneratorOptions, FileValuesAreReadInFileOrderWithCommasInsideQuotes) {
-  Options o =
-      generator::parse_options("\"N\",\"Y\",\"N\",\"S\",\"Y\",\"TLINK\",\"/m /n\",\"A+B\",\"X,Y\"\r\n");
-  EXPECT_EQ(o.generate, "N");
-  EXPECT_EQ(o.networked, "Y");
-  EXPECT_EQ(o.compile, "N");
-  EXPECT_EQ(o.all_modules, "S");
-  EXPECT_EQ(o.link, "Y");
-  EXPECT_EQ(o.linker, "TLINK");
-  EXPECT_EQ(o.switches, "/m /n");
-  EXPECT_EQ(o.libraries, "A+B");
-  EXPECT_EQ(o.objects, "X,Y");
+  const Options expected{.generate = "N",
+                         .networked = "Y",
+                         .compile = "N",
+                         .all_modules = "S",
+                         .link = "Y",
+                         .linker = "TLINK",
+                         .switches = "/m /n",
+                         .libraries = "A+B",
+                         .objects = "X,Y"};
+  EXPECT_EQ(generator::parse_options("\"N\",\"Y\",\"N\",\"S\",\"Y\",\"TLINK\",\"/m /n\",\"A+B\",\"X,Y\"\r\n"),
+            expected);
 }
 
 TEST(GeneratorOptions, DamagedFilesKeepDefaultsForWhatIsMissingOrRefused) {
@@ -131,10 +137,7 @@ TEST(GeneratorOptions, DialectCFillsEmptyLinkOptionsAndAppliesTheRule) {
   o.libraries = "";
   o.objects = "";
   generator::settle_for_dialect(o, Dialect::C);
-  EXPECT_EQ(o.link, "Y");
-  EXPECT_EQ(o.linker, "PLINK86");
-  EXPECT_EQ(o.libraries, "Clipper,Dorvik,Extend");
-  EXPECT_EQ(o.objects, "ERRORSYS");
+  EXPECT_EQ(o, Options{});  // Link Y, PLINK86, Clipper,Dorvik,Extend, ERRORSYS
 
   Options plus;
   plus.libraries = "Clipper+Dorvik+Extend";
@@ -145,12 +148,12 @@ TEST(GeneratorOptions, DialectCFillsEmptyLinkOptionsAndAppliesTheRule) {
 TEST(GeneratorOptions, DialectFHasNoLinkOptions) {
   Options o;
   generator::settle_for_dialect(o, Dialect::F);
-  EXPECT_EQ(o.link, "N");
-  EXPECT_EQ(o.linker, "");
-  EXPECT_EQ(o.libraries, "");
-  EXPECT_EQ(o.objects, "");
-  EXPECT_EQ(o.generate, "Y");
-  EXPECT_EQ(o.compile, "Y");
+  Options expected;  // the other options as they were
+  expected.link = "N";
+  expected.linker.clear();
+  expected.libraries.clear();
+  expected.objects.clear();
+  EXPECT_EQ(o, expected);
 }
 
 TEST(GeneratorOptions, DialectsFromTheCodeGenerationType) {
