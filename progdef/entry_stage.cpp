@@ -581,10 +581,8 @@ StageValues report_stage_values(const ProgramEntry& e) {
 [[noreturn]] void start_report_stage(Program& p, const ProgramEntry& e) {
   close_channel(p, kListChannel);
   p.files.close_all();
-  p.chain.chain_indicator = 1;
-  p.chain.stage_values = format_stage_values(report_stage_values(e));
   p.chain.channels = p.machine.engine.open_channels();
-  throw framework::ProgramEnd{framework::ProgramEnd::Kind::Replace, kReportStage};
+  hand_over(p, report_stage_values(e), kReportStage);
 }
 
 // Leaves for the main menu with `message` waiting for it (timed).

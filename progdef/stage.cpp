@@ -65,13 +65,6 @@ std::string text_or(const std::vector<std::string>& values, std::size_t i) {
   return i < values.size() ? values[i] : std::string();
 }
 
-// Hands the run over to `next` with `values` in the chain area.
-[[noreturn]] void hand_over(Program& p, const StageValues& values, const char* next) {
-  p.chain.chain_indicator = kFamilyStarted;
-  p.chain.stage_values = format_stage_values(values);
-  throw framework::ProgramEnd{framework::ProgramEnd::Kind::Replace, next};
-}
-
 // VOLTRA with stage code 0 and no channels; every file is closed already.
 [[noreturn]] void hand_to_entry_stage(Program& p) {
   StageValues values = parse_stage_values(p.chain.stage_values);
@@ -195,6 +188,12 @@ void leave_stage(Stage& s, int code) {
   p.files.close_all();
   p.chain.channels = p.machine.engine.open_channels();
   hand_over(p, s.values, code == kLeaveComplete ? kFirstStage : kSecondStage);
+}
+
+void hand_over(Program& p, const StageValues& values, const char* next) {
+  p.chain.chain_indicator = kFamilyStarted;
+  p.chain.stage_values = format_stage_values(values);
+  throw framework::ProgramEnd{framework::ProgramEnd::Kind::Replace, next};
 }
 
 void failure_exit(Program& p) {

@@ -88,6 +88,10 @@ void load_stage(Stage& s);
 // the code and the field editor's escape indication) go into the chain
 // area. Never returns.
 [[noreturn]] void leave_stage(Stage& s, int code);
+// Hands the run over to the stage program `next` as the family starts it,
+// with `values` in the chain area (the channels to hand on are the
+// caller's). Never returns.
+[[noreturn]] void hand_over(framework::Program& p, const StageValues& values, const char* next);
 // The failure exit: every keyed file and every file closed, then VOLTRA is
 // started with stage code 0 and no channels. Never returns.
 [[noreturn]] void failure_exit(framework::Program& p);
