@@ -16,7 +16,6 @@
 #include "framework/allocator.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
-#include "platform/file_errors.h"
 
 namespace definitions {
 
@@ -229,9 +228,7 @@ void read_layout(framework::Program& p, Report& r) {
   const std::string name = definition_file(p, r.name, ".RL");
   int error = 0;
   const std::optional<std::string> text = platform::read_whole_file(name, &error);
-  if (!text)
-    throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)),
-                                  kReadLayoutLocation};
+  if (!text) framework::raise_file_error(error, name, kReadLayoutLocation);
   const std::vector<std::string> lines = platform::split_text_lines(*text);
   if (static_cast<int>(lines.size()) < r.last_line) r.last_line = static_cast<int>(lines.size());
   for (int n = 1; n <= kLayoutLines; ++n)

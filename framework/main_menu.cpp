@@ -12,7 +12,6 @@
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
-#include "platform/file_errors.h"
 #include "platform/program_replacement.h"
 
 namespace framework {
@@ -83,8 +82,7 @@ std::string menu_title_line(std::string_view installation_title) {
 void write_end_session_file() {
   int error = 0;
   if (!platform::write_whole_file(kEndSessionFile, kEndSessionLine, &error))
-    throw RuntimeError{platform::basic_file_error(error, platform::resolve_name(kEndSessionFile)),
-                       kEndSessionLocation};
+    raise_file_error(error, kEndSessionFile, kEndSessionLocation);
 }
 
 void prepare_main_menu(Program& p) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "platform/dos_files.h"
 #include "platform/file_errors.h"
 
 namespace framework {
@@ -43,6 +45,13 @@ struct RuntimeError {
   int number;
   double location;
 };
+
+// Raises the RuntimeError at `location` of a file service that failed with
+// the host error `host_error` on the file `name`: the BASIC error the
+// platform maps that error to.
+[[noreturn]] inline void raise_file_error(int host_error, std::string_view name, double location) {
+  throw RuntimeError{platform::basic_file_error(host_error, platform::resolve_name(name)), location};
+}
 
 // Unwinds the run of a program. The program's top level acts on it after
 // every file is closed: end to the operating system, start `next` in place of

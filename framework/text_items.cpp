@@ -7,7 +7,6 @@
 
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
-#include "platform/file_errors.h"
 
 namespace framework {
 
@@ -35,7 +34,7 @@ std::vector<std::string> installation_lines(std::string_view bytes) {
 std::string read_installation_file(std::string_view name, double location) {
   int error = 0;
   if (auto bytes = platform::read_whole_file(name, &error)) return *bytes;
-  throw RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)), location};
+  raise_file_error(error, name, location);
 }
 
 void input_past_end(double location) { throw RuntimeError{kInputPastEndOfFile, location}; }
