@@ -40,12 +40,6 @@ bool mark_new_report(framework::Program& p, const std::string& report, int* erro
   return platform::write_whole_file(definition_file(p, report, kNewReportMark), "", error);
 }
 
-std::string fitted(std::string_view line, int width) {
-  std::string out(line.substr(0, static_cast<std::size_t>(width)));
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
 }  // namespace
 
 void write_layout(framework::Program& p, const Report& r) {
@@ -53,7 +47,7 @@ void write_layout(framework::Program& p, const Report& r) {
   std::string text;
   text.reserve(static_cast<std::size_t>(r.last_line) * (r.width + kLineEnd.size()));
   for (int n = 1; n <= r.last_line; ++n) {
-    text += fitted(r.lines[n], r.width);
+    text += definitions::fitted_line(r.lines[n], r.width);
     text += kLineEnd;
   }
   const std::string name = definition_file(p, r.name, ".RL");
