@@ -21,9 +21,6 @@ constexpr int kPageBack = 15, kPageForward = 14;
 constexpr int kNameCol = 4, kNameWidth = 12, kKindCol = 20, kKindWidth = 50;
 constexpr int kTextCol = 2;
 
-const std::string kArrows = std::string("\x18") + " " + "\x19";
-const std::string kReturnKey = std::string("\x1b") + "\xd9";
-
 // Common heading, the reverse bar on row 5, rows 6-25 cleared.
 void draw_frame(Program& p, const std::string& heading) {
   framework::page_heading(p, kTitle);
@@ -63,8 +60,7 @@ void show_file(Program& p, const std::string& dir, const std::string& name) {
       framework::display_field(p, row, kTextCol, framework::kFieldText, static_cast<int>(kShownLineWidth),
                                lines[i]);
     });
-    write_list_prompts(p, "Move cursor by using " + kArrows + " Home End Pgup Pgdn.",
-                       "Use " + kReturnKey + " or ESC to return to main screen");
+    write_list_prompts(p, kMoveCursorPrompt, "Use " + kReturnSymbol + " or ESC to return to main screen");
     const ListKey k = list_key(p.keys, read_key(p, c));
     if (k == ListKey::Leave || k == ListKey::Enter) return;
     if (k == ListKey::Refused) p.machine.sound.beep();
@@ -111,10 +107,8 @@ void review_error_files(Program& p) {
         framework::display_field(p, row, kKindCol, framework::kFieldText, kKindWidth,
                                  std::string(files[i].kind));
       });
-      write_list_prompts(p,
-                         "Move cursor by using " + kArrows + " Home End Pgup Pgdn. Use " +
-                             std::string("\x1a") + " to examine file.",
-                         "DEL to delete file   " + kReturnKey + " or ESC to return to main screen");
+      write_list_prompts(p, kMoveCursorPrompt + " Use " + kRightSymbol + " to examine file.",
+                         "DEL to delete file   " + kReturnSymbol + " or ESC to return to main screen");
       const ListKey k = list_key(p.keys, read_key(p, c));
       switch (k) {
         case ListKey::Leave:

@@ -10,6 +10,15 @@
 
 namespace generator {
 
+// The key symbols of the prompts in the screen's character set: the up and
+// down arrows, the right arrow and the Return key.
+inline const std::string kUpDownSymbols = std::string("\x18") + " " + "\x19";
+inline const std::string kRightSymbol = "\x1a";
+inline const std::string kReturnSymbol = std::string("\x1b") + "\xd9";
+// The movement keys every list window offers, as its first prompt begins.
+inline const std::string kMoveCursorPrompt =
+    "Move cursor by using " + kUpDownSymbols + " Home End Pgup Pgdn.";
+
 // `row24` and `row25` centred on rows 24 and 25, once any message there
 // has stood its time; the message rows are free again afterwards.
 void write_list_prompts(framework::Program& p, const std::string& row24, const std::string& row25);

@@ -82,9 +82,8 @@ void Selection::draw_window() {
 }
 
 void Selection::prompt() {
-  write_list_prompts(p_,
-                     std::string("Move cursor by using ") + "\x18" + " " + "\x19" + " Home End Pgup Pgdn.",
-                     std::string("Use ") + "\x1a" + " to alter process flag setting,   " + "\x1b" + "\xd9" +
+  write_list_prompts(p_, kMoveCursorPrompt,
+                     "Use " + kRightSymbol + " to alter process flag setting,   " + kReturnSymbol +
                          " or ESC to end manual selection");
 }
 
