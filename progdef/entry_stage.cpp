@@ -289,17 +289,25 @@ void clear_values(Program& p) {
   show_values(p, empty);
 }
 
+// The stage values VOLTRA3 starts with for the program of `e`.
+StageValues report_stage_values(const ProgramEntry& e) {
+  StageValues v;
+  v.stage_code = kStartFormats;
+  v.program = e.name;
+  v.program_description = e.description;
+  v.type_code = e.type;
+  v.type_text = type_text(e.type);
+  v.system = e.system;
+  v.system_description = e.system_description;
+  v.escape = 0;
+  v.back_out = 0;
+  return v;
+}
+
 // The key path page: the program lines and the fourteen descriptions.
 void draw_key_paths(Program& p, const ProgramEntry& e) {
   p.screen.SCROLLWIN(4, 1, 23, 80, 0, 1);
-  const char* labels[] = {"Program :", "Type    :", "System  :"};
-  const std::string values[] = {e.name + " " + e.description, type_text(e.type),
-                                e.system + " " + e.system_description};
-  const int widths[] = {36, 25, 36};
-  for (int i = 0; i < 3; ++i) {
-    print_at(p, 5 + i, 2, labels[i]);
-    framework::display_field(p, 5 + i, 13, framework::kFieldText, widths[i], values[i]);
-  }
+  show_program_lines(p, report_stage_values(e), 2, 13);
   std::string heading = " NO.  KEY PATHS OF " + e.databases[1];
   heading.resize(80, ' ');
   p.screen.COLREVERSE();
@@ -559,21 +567,6 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
       }
     }
   }
-}
-
-// The stage values VOLTRA3 starts with for the program of `e`.
-StageValues report_stage_values(const ProgramEntry& e) {
-  StageValues v;
-  v.stage_code = kStartFormats;
-  v.program = e.name;
-  v.program_description = e.description;
-  v.type_code = e.type;
-  v.type_text = type_text(e.type);
-  v.system = e.system;
-  v.system_description = e.system_description;
-  v.escape = 0;
-  v.back_out = 0;
-  return v;
 }
 
 // A report program goes on to VOLTRA3 with the program definition on

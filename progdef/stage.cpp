@@ -218,8 +218,10 @@ void after_exit(Program& p) {
 // ---- screens ---------------------------------------------------------------------
 
 void show_program_lines(Stage& s, int label_col, int value_col) {
-  Program& p = s.p;
-  const StageValues& v = s.values;
+  show_program_lines(s.p, s.values, label_col, value_col);
+}
+
+void show_program_lines(Program& p, const StageValues& v, int label_col, int value_col) {
   const char* labels[] = {"Program :", "Type    :", "System  :"};
   for (int i = 0; i < 3; ++i) {
     p.screen.locate(kProgramLinesRow + i, label_col);

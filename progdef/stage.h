@@ -123,6 +123,8 @@ std::string type_text(int type_code);
 // at `value_col` (program and system name + blank + description, width 36;
 // type text width 25), as every VOLTRA3 screen does.
 void show_program_lines(Stage& s, int label_col, int value_col);
+// The same lines with the values of `v`.
+void show_program_lines(framework::Program& p, const StageValues& v, int label_col, int value_col);
 
 // VOLTRA3's body: after_exit as the exit continuation, the stage values
 // (take_stage_values; a refusal is the fatal stop, which then ends to the
