@@ -74,7 +74,7 @@ TEST(LineEmitter, WritesEachLineAsTheTableSays) {
     EXPECT_EQ(out, c.written);
     EXPECT_EQ(e.code_size(), c.counted);
     EXPECT_EQ(e.line_number(), c.next_number);
-    EXPECT_GE(e.indent(), 0);
+    EXPECT_EQ(e.indent(), c.indent < 0 ? 0 : c.indent);  // a negative one becomes 0
   }
 }
 
