@@ -24,7 +24,6 @@ constexpr int kEntryKeyLength = 110;
 constexpr int kEntryMinimumKeyLength = 101;
 // The stage a report program goes on to.
 constexpr const char* kReportStage = "VOLTRA3";
-constexpr int kTypeReport = 4;
 
 // The values of the entry screen.
 struct ProgramEntry {

@@ -26,6 +26,9 @@ constexpr int kStatementWidth = 90;
 constexpr int kSubTotalPositions = 10;
 constexpr int kRangePositions = 5;
 
+// The program type of a report program (the header's type byte).
+constexpr int kTypeReport = 4;
+
 // Kinds of database in the system definition's database entries.
 constexpr int kKindKeyed = 1, kKindExtension = 2, kKindRelative = 3, kKindSequential = 5;
 

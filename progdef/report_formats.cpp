@@ -186,7 +186,7 @@ Step FormatsScreen::report() {
     return Step::Report;
   }
   std::string name = r.text;
-  const bool report_program = s_.values.type_code == 4;
+  const bool report_program = s_.values.type_code == kTypeReport;
   if (r.list || (report_program && name.empty())) {
     std::string chosen;
     framework::LISTRP(p_, 9, 34, 23, 72, p_.config.definition_directory, "*.RL", chosen, kListFile);

@@ -17,7 +17,7 @@ namespace progdef {
 struct StageValues {
   int stage_code = 4;  // where the started stage begins
   std::string program, program_description;
-  int type_code = 4;      // 4 = report program
+  int type_code = kTypeReport;
   std::string type_text;  // shown as "Type"
   std::string system, system_description;
   int escape = 0;    // the last stage's escape indication

@@ -27,7 +27,6 @@ namespace list = position_list;
 constexpr const char* kTitle = "PROGRAM DEFINITION - TOTALS";
 constexpr const char* kColumns = "        FIELD NAME        DESCRIPTION";
 constexpr const char* kWhat = "total";
-constexpr int kReportProgram = 4;
 constexpr int kSequenceWidth = 50;
 constexpr int kCursorCol = 8, kNameCol = 9, kDescriptionCol = 27;
 constexpr int kDescriptionWidth = 45;
@@ -250,7 +249,7 @@ Leave step_exit(const Stage& s) { return s.values.back_out != 0 ? Leave::Back : 
 
 Leave sub_totals(Stage& s) {
   const int kind = s.primary_kind;
-  const bool used = s.values.type_code == kReportProgram &&
+  const bool used = s.values.type_code == kTypeReport &&
                     (kind == kKindKeyed || kind == kKindRelative || kind == kKindSequential);
   if (!used) return s.values.back_out != 0 || s.p.editor.escaped ? Leave::Back : Leave::Forward;
   if (!report_has_totals(s.p)) return step_exit(s);
