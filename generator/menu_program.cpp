@@ -65,15 +65,12 @@ bool find_next(Program& p, bool& keyed_fault) {
   return found(p, definitions::keyed_request(p, "SN", kMenuProgramChannel, {}, kRecord), keyed_fault);
 }
 
-// The key found begins with `prefix` (its letter and the group bytes).
-bool begins_with(const std::string& key, const std::string& prefix) { return key.starts_with(prefix); }
-
 // The items of a menu from its "E" entries, each with the message of its
 // "F" entry; at most 21 are read.
 void read_items(Program& p, const std::string& name, MenuDefinition& menu, std::vector<MenuItem>& table,
                 bool& keyed_fault) {
   const std::string group = "E" + name;
-  bool more = find_from(p, group, keyed_fault) && begins_with(p.keyed.key, group);
+  bool more = find_from(p, group, keyed_fault) && p.keyed.key.starts_with(group);
   while (more) {
     if (static_cast<int>(table.size()) == kMaxMenuItems) {
       menu.more_records = true;
@@ -90,7 +87,7 @@ void read_items(Program& p, const std::string& name, MenuDefinition& menu, std::
       table.back().text = table.back().text.substr(0, kTwoColumnTextWidth);
 
     const std::string message_key = "F" + item_key.substr(1, kGroupWidth);
-    if (find_from(p, message_key, keyed_fault) && begins_with(p.keyed.key, message_key))
+    if (find_from(p, message_key, keyed_fault) && p.keyed.key.starts_with(message_key))
       table.back().message = get_text(p.keyed.key, kMessageAt, kMessageWidth);
 
     // Back on the item entry; when it has gone meanwhile the entry after it
@@ -99,7 +96,7 @@ void read_items(Program& p, const std::string& name, MenuDefinition& menu, std::
     if (p.keyed.key == item_key) {
       if (!find_next(p, keyed_fault)) return;
     }
-    more = begins_with(p.keyed.key, group);
+    more = p.keyed.key.starts_with(group);
   }
 }
 
@@ -289,7 +286,7 @@ bool read_menu(Program& p, int m, MenuDefinition& menu, bool& keyed_fault) {
   menu.number = m;
   const std::string name = padded(menu_name(m), kMenuNameWidth);
   const std::string head = "D" + name;
-  if (!find_from(p, head, keyed_fault) || !begins_with(p.keyed.key, head)) return false;
+  if (!find_from(p, head, keyed_fault) || !p.keyed.key.starts_with(head)) return false;
   menu.title = get_text(p.keyed.key, kTitleAt, kTitleWidth);
 
   std::vector<MenuItem> table;
