@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definition_file.h"
 #include "definitions/report_read.h"
 #include "framework/basic_str.h"
 #include "framework/dates.h"
@@ -16,7 +15,6 @@
 #include "framework/listfile.h"
 #include "framework/messages.h"
 #include "framework/questions.h"
-#include "platform/dos_files.h"
 #include "progdef/printer_file.h"
 #include "progdef/stage.h"
 
@@ -66,10 +64,7 @@ struct ReportFacts {
 
 ReportFacts read_report_facts(Program& p, const std::string& report) {
   ReportFacts facts;
-  if (!definitions::valid_name(report) ||
-      !platform::file_exists(definitions::definition_file(p, report, ".RL")) ||
-      !platform::file_exists(definitions::definition_file(p, report, ".RD")))
-    return facts;
+  if (!report_on_disk(p, report)) return facts;
   definitions::Report r;
   r.name = report;
   definitions::open_report_definition_file(p, report);

@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definition_file.h"
 #include "definitions/report_read.h"
 #include "framework/basic_str.h"
 #include "framework/dates.h"
 #include "framework/field_editor.h"
 #include "framework/keyed_lists.h"
 #include "framework/messages.h"
-#include "platform/dos_files.h"
 #include "progdef/stage.h"
 #include "progdef/statement_editor.h"
 
@@ -66,8 +64,7 @@ definitions::Report read_report(Stage& s) {
     framework::show_message(p, "No report layout defined", "", true);
     failure_exit(p);
   }
-  if (!platform::file_exists(definitions::definition_file(p, name, ".RD")) ||
-      !platform::file_exists(definitions::definition_file(p, name, ".RL"))) {
+  if (!report_on_disk(p, name)) {
     framework::show_message(p, "The report layout is not on the data disk", "", true);
     failure_exit(p);
   }

@@ -235,6 +235,12 @@ void show_program_lines(Program& p, const StageValues& v, int label_col, int val
                            v.system + " " + v.system_description);
 }
 
+bool report_on_disk(Program& p, const std::string& report) {
+  return definitions::valid_name(report) &&
+         platform::file_exists(definitions::definition_file(p, report, ".RD")) &&
+         platform::file_exists(definitions::definition_file(p, report, ".RL"));
+}
+
 // ---- the start from the shell -------------------------------------------------
 
 bool start_from_shell(Program& p, const std::string& program_argument, const std::string& stage_argument) {

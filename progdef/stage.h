@@ -102,6 +102,10 @@ void load_stage(Stage& s);
 // which and with which stage code, and the run ends to the operating system.
 void after_exit(framework::Program& p);
 
+// Whether `report` is a name of the family whose two files, ".RD" and
+// ".RL", are both in the definition directory.
+bool report_on_disk(framework::Program& p, const std::string& report);
+
 // The start from the shell, `VOLTRA3 PROGRAM [STAGE]`, standing in for the
 // earlier stages: {dir}PROGRAM.PD opened on channel 1 (it must exist, with a
 // key length of at least 95), its header "A" read (type byte at 2,

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definition_file.h"
 #include "definitions/report.h"
 #include "definitions/report_read.h"
 #include "framework/field_editor.h"
 #include "framework/messages.h"
-#include "platform/dos_files.h"
 #include "progdef/position_list.h"
 #include "progdef/stage.h"
 
@@ -77,8 +75,7 @@ bool report_has_totals(Program& p) {
     framework::show_message(p, kNoReport, "", true);
     return false;
   }
-  if (!platform::file_exists(definitions::definition_file(p, format.report, ".RD")) ||
-      !platform::file_exists(definitions::definition_file(p, format.report, ".RL"))) {
+  if (!report_on_disk(p, format.report)) {
     framework::show_message(p, kReportMissing, "", true);
     return false;
   }
