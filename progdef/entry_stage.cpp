@@ -30,7 +30,6 @@ namespace progdef {
 
 namespace {
 
-using definitions::bytes::get8;
 using definitions::bytes::get_text;
 using definitions::bytes::padded;
 using framework::FieldResult;
@@ -39,8 +38,6 @@ using framework::Program;
 constexpr int kListChannel = 3;  // the file lists read descriptions through it
 constexpr int kRecord = 1;       // entries live in their keys
 constexpr std::size_t kNameField = 10, kDescriptionField = 25, kPathField = 60;
-// The header "A" (offsets from 0).
-constexpr std::size_t kHeaderType = 1, kHeaderDescription = 12, kHeaderSystem = 38;
 
 // The entry screen.
 constexpr int kLabelCol = 12, kValueCol = 35;
@@ -149,11 +146,10 @@ bool load_program_entry(Program& p, const std::string& name, ProgramEntry& e, bo
   const int result = request(p, "SG", kProgramChannel, "A");
   if (definitions::engine_failure(p, result)) return false;
   if (result == framework::kKeyedOk && !p.keyed.key.empty() && p.keyed.key[0] == 'A') {
-    const int type = get8(p.keyed.key, kHeaderType);
-    loaded.type = type >= 1 && type <= 6 ? type : 0;
-    loaded.description = get_text(p.keyed.key, kHeaderDescription, kDescriptionField);
-    const std::string system = get_text(p.keyed.key, kHeaderSystem, kNameField);
-    if (definitions::valid_name(system)) loaded.system = system;
+    const ProgramHeader header = parse_program_header(p.keyed.key);
+    loaded.type = header.type >= 1 && header.type <= 6 ? header.type : 0;
+    loaded.description = header.description;
+    if (definitions::valid_name(header.system)) loaded.system = header.system;
   }
   const ProgramDatabases databases = load_program_databases(p);
   int slot = 0;

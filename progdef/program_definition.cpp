@@ -30,7 +30,8 @@ constexpr int kRecord = 1;  // every entry lives in its key; the record means no
 
 // Offsets (from 0) inside the keys.
 namespace at {
-constexpr std::size_t kDatabaseNumber = 1, kDatabaseName = 3;   // "B"
+constexpr std::size_t kHeaderType = 1, kHeaderDescription = 12, kHeaderSystem = 38;  // "A"
+constexpr std::size_t kDatabaseNumber = 1, kDatabaseName = 3;                        // "B"
 constexpr std::size_t kPathDigits = 11, kPathDescription = 13;  // "G", after the database name at 1
 constexpr std::size_t kFormatReport = 1, kFormatPrinter = 11, kFormLength = 21, kPrintLines = 22,
                       kPrintWidth = 23;                                                       // "I"
@@ -44,7 +45,7 @@ constexpr std::size_t kHelpSequence = 2, kHelpPosition = 3, kHelpText = 4;  // "
 constexpr std::size_t kSystemDescription = 11, kSystemKind = 36;            // ".SY" "B"
 }  // namespace at
 
-constexpr std::size_t kPathDescriptionWidth = 60;
+constexpr std::size_t kProgramDescriptionWidth = 25, kPathDescriptionWidth = 60;
 constexpr std::size_t kSubTotalDescriptionWidth = 45, kPromptWidth = 37, kOperationWidth = 3, kHelpWidth = 70,
                       kSystemDescriptionWidth = 25;
 constexpr std::size_t kFormatLength = 27, kLoopLength = 23, kSubTotalLength = 60, kRangeLength = 55,
@@ -209,6 +210,14 @@ std::string channel_file_name(Program& p, int channel, const std::string& otherw
   for (const platform::OpenChannel& c : p.machine.engine.open_channels())
     if (c.channel == channel) return c.filename;
   return otherwise;
+}
+
+ProgramHeader parse_program_header(std::string_view key) {
+  ProgramHeader h;
+  h.type = get8(key, at::kHeaderType);
+  h.description = get_text(key, at::kHeaderDescription, kProgramDescriptionWidth);
+  h.system = get_text(key, at::kHeaderSystem, kNameWidth);
+  return h;
 }
 
 // ---- the system definition ----------------------------------------------

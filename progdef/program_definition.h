@@ -100,6 +100,14 @@ void delete_position(SubTotals& s, int position);
 void clear_values(Range& r);
 void clear_values(SubTotal& s);
 
+// The header entry "A" of a program definition as stored: the type byte at
+// 2, the description at 13-37 and the system name at 39-48 (none checked).
+struct ProgramHeader {
+  int type = 0;
+  std::string description, system;
+};
+ProgramHeader parse_program_header(std::string_view key);
+
 // A database entry "B" of the system definition, read on kSystemChannel.
 struct SystemDatabase {
   std::string name, description;  // description: 25

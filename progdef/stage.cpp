@@ -24,7 +24,6 @@ namespace progdef {
 
 namespace {
 
-using definitions::bytes::get8;
 using definitions::bytes::get_text;
 using framework::Program;
 
@@ -45,10 +44,7 @@ enum Value : std::size_t {
 constexpr int kFamilyStarted = 1;  // the chain indicator of a program started by the family
 constexpr int kProgramLinesRow = 5;
 constexpr int kNameWidth = 36, kTypeWidth = 25;
-// The program-definition header "A" (offsets from 0).
-constexpr std::size_t kHeaderType = 1, kHeaderDescription = 12, kHeaderSystem = 38;
-constexpr std::size_t kDescriptionWidth = 25, kNameFieldWidth = 10;
-constexpr std::size_t kSystemHeaderDescription = 1;
+constexpr std::size_t kSystemHeaderDescription = 1, kDescriptionWidth = 25;  // the ".SY" header "A"
 
 int number_or(const std::vector<std::string>& values, std::size_t i, int fallback) {
   if (i >= values.size() || values[i].empty()) return fallback;
@@ -267,13 +263,14 @@ bool start_from_shell(Program& p, const std::string& program_argument, const std
   if (definitions::engine_failure(p, result)) return false;
   if (result != framework::kKeyedOk || p.keyed.key.empty() || p.keyed.key[0] != 'A')
     return refuse(p, "Program definition " + definition + " has no header entry");
+  const ProgramHeader header = parse_program_header(p.keyed.key);
   StageValues v;
   v.stage_code = stage;
   v.program = program;
-  v.type_code = get8(p.keyed.key, kHeaderType);
+  v.type_code = header.type;
   v.type_text = type_text(v.type_code);
-  v.program_description = get_text(p.keyed.key, kHeaderDescription, kDescriptionWidth);
-  v.system = get_text(p.keyed.key, kHeaderSystem, kNameFieldWidth);
+  v.program_description = header.description;
+  v.system = header.system;
   if (!definitions::valid_name(v.system))
     return refuse(p, "Program definition " + definition + " names no valid system");
 
