@@ -104,10 +104,10 @@ void link_batch(framework::Program& p, const Generation& g) {
   int error = 0;
   const std::string lnk = link_file_name(dir, batch);
   if (!platform::write_whole_file(lnk, link_command_text(dir, batch, file.modules, o), &error))
-    file_failure(error, lnk, kLinkFileLocation);
+    framework::raise_file_error(error, lnk, kLinkFileLocation);
   // The command line last: the launcher never finds it without its link file.
   if (!platform::write_whole_file(kCommandFile, kestrun_line(dir, batch), &error))
-    file_failure(error, std::string(kCommandFile), kCommandFileLocation);
+    framework::raise_file_error(error, kCommandFile, kCommandFileLocation);
   p.close_all_files();
   p.screen.locate(24, 1);
   throw framework::ProgramEnd{framework::ProgramEnd::Kind::ToSystem, {}};

@@ -23,7 +23,6 @@
 #include "generator/handoff.h"
 #include "generator/module_selection.h"
 #include "platform/dos_files.h"
-#include "platform/file_errors.h"
 
 namespace generator {
 
@@ -468,10 +467,10 @@ void Driver::work_on_module() {
   Options& o = g_.options;
   int error = 0;
   const std::string grf = options_file_name(dir(), g_.system);
-  if (!save_options(grf, o, &error)) file_failure(error, grf, 4100);
+  if (!save_options(grf, o, &error)) framework::raise_file_error(error, grf, 4100);
   if (g_.batch) {
     if (!write_batch_progress({g_.run.name, g_.program}, &error))
-      file_failure(error, std::string(framework::kBatchProgressFile), 4110);
+      framework::raise_file_error(error, framework::kBatchProgressFile, 4110);
     if (g_.run.last_started.empty()) platform::delete_file(file(g_.run.name, ".ERR"));
   } else {
     delete_batch_progress();
@@ -511,7 +510,7 @@ void Driver::work_on_module() {
       p_, "", "Generation in progress. If required, press " + p_.keys.control_key_name + " & I to abort.",
       false, true);
   const std::string prg = file(g_.program, ".PRG");
-  if (!platform::write_whole_file(prg, "", &error)) file_failure(error, prg, 4120);
+  if (!platform::write_whole_file(prg, "", &error)) framework::raise_file_error(error, prg, 4120);
   fault_ = false;
 
   RootTables tables;
@@ -613,10 +612,6 @@ void restart_vandor(Program& p, int chain_indicator) {
   p.close_all_files();
   p.chain.chain_indicator = chain_indicator;
   throw framework::ProgramEnd{framework::ProgramEnd::Kind::Restart, {}};
-}
-
-void file_failure(int error, const std::string& file, double location) {
-  throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(file)), location};
 }
 
 bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {

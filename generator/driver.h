@@ -85,10 +85,6 @@ inline constexpr int kReviewFlagClear = 1;
 // ProgramEnd and does not return.
 [[noreturn]] void restart_vandor(framework::Program& p, int chain_indicator);
 
-// Raises the run-time error of a failed write of `file` (the errno in
-// `error`) at `location`.
-[[noreturn]] void file_failure(int error, const std::string& file, double location);
-
 // The date-stamp module selection of one module of a batch (All Modules
 // "N"): true when the module is to be generated because one of its
 // candidate files is a later whole second than {dir}{program}.PRG; else

@@ -53,8 +53,7 @@ void write_layout(framework::Program& p, const Report& r) {
   const std::string name = definition_file(p, r.name, ".RL");
   int error = 0;
   if (!platform::write_whole_file(name, text, &error))
-    throw framework::RuntimeError{platform::basic_file_error(error, platform::resolve_name(name)),
-                                  kWriteLayoutLocation};
+    framework::raise_file_error(error, name, kWriteLayoutLocation);
 }
 
 void sort_placements(Report& r) {

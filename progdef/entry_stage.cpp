@@ -133,7 +133,7 @@ bool load_program_entry(Program& p, const std::string& name, ProgramEntry& e, bo
   exists = platform::file_exists(file);
   if (!exists) return false;
   if (definitions::open_channel(p, kProgramChannel, file) != framework::kKeyedOk)
-    return refuse(p, std::string("ISAM ERROR - ") + framework::engine_status_text(p.keyed.status()),
+    return refuse(p, framework::keyed_error_text(p.keyed.status()),
                   "Program definition " + file + " cannot be read");
   struct Close {
     Program& p;
@@ -166,7 +166,7 @@ bool save_program_entry(Program& p, const ProgramEntry& e) {
   close_channel(p, kProgramChannel);
   if (platform::file_exists(file)) {
     if (definitions::open_channel(p, kProgramChannel, file) != framework::kKeyedOk)
-      return refuse(p, std::string("ISAM ERROR - ") + framework::engine_status_text(p.keyed.status()),
+      return refuse(p, framework::keyed_error_text(p.keyed.status()),
                     "Program definition " + file + " cannot be read");
     if (p.keyed.key_length < kEntryMinimumKeyLength) {
       close_channel(p, kProgramChannel);
@@ -177,7 +177,7 @@ bool save_program_entry(Program& p, const ProgramEntry& e) {
     p.keyed.duplicate_flag = "U";
     p.keyed.key_length = kEntryKeyLength;
     if (request(p, "OC", kProgramChannel) != framework::kKeyedOk)
-      return refuse(p, std::string("ISAM ERROR - ") + framework::engine_status_text(p.keyed.status()),
+      return refuse(p, framework::keyed_error_text(p.keyed.status()),
                     "Program definition " + file + " cannot be created");
   }
 

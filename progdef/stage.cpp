@@ -255,7 +255,7 @@ bool start_from_shell(Program& p, const std::string& program_argument, const std
   const std::string definition = definitions::definition_file(p, program, ".PD");
   if (!platform::file_exists(definition)) return refuse(p, "Program definition " + definition + " not found");
   if (definitions::open_channel(p, kProgramChannel, definition) != framework::kKeyedOk)
-    return refuse(p, std::string("ISAM ERROR - ") + framework::engine_status_text(p.keyed.status()),
+    return refuse(p, framework::keyed_error_text(p.keyed.status()),
                   "Program definition " + definition + " cannot be read");
   if (p.keyed.key_length < kMinimumKeyLength)
     return refuse(p, "Program definition " + definition + " has keys shorter than 95 bytes");
@@ -277,7 +277,7 @@ bool start_from_shell(Program& p, const std::string& program_argument, const std
   const std::string system = definitions::definition_file(p, v.system, ".SY");
   if (!platform::file_exists(system)) return refuse(p, "System definition " + system + " not found");
   if (definitions::open_channel(p, kSystemChannel, system) != framework::kKeyedOk)
-    return refuse(p, std::string("ISAM ERROR - ") + framework::engine_status_text(p.keyed.status()),
+    return refuse(p, framework::keyed_error_text(p.keyed.status()),
                   "System definition " + system + " cannot be read");
   result = definitions::keyed_request(p, "SG", kSystemChannel, "A", 1);
   if (definitions::engine_failure(p, result)) return false;
