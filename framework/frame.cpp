@@ -94,6 +94,12 @@ std::string upper_case(std::string_view text) {
   return out;
 }
 
+std::string trim_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits, platform::ChainArea& chain,
                        const FailedStart& failed) {
   bool after_failed_start = failed.error != 0;

@@ -51,6 +51,9 @@ int keyed_call(Program& p);
 std::string upper_case(std::string_view text);
 char upper_case(char c);
 
+// `text` without its leading and trailing blanks.
+std::string trim_blanks(std::string_view text);
+
 // Runs one program: builds its Program on `machine`, runs the start-up and
 // traits.body inside the run-time error trap, and takes the exit path when
 // the body returns. A restart runs the start-up and the body again on a

@@ -36,7 +36,5 @@ void unlock_report(framework::Program& p, const std::string& report);
 void unlock_reports(framework::Program& p);
 // What a report held by another program is refused with.
 constexpr const char* kReportLocked = "Report is being edited in another program";
-// The text of a name prompt without the blanks the field editor leaves.
-std::string trimmed(const std::string& text);
 
 }  // namespace painter::flow

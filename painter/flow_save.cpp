@@ -69,13 +69,6 @@ void unlock_reports(framework::Program& p) {
     it = it->first.first == &p ? locks.erase(it) : std::next(it);
 }
 
-std::string trimmed(const std::string& text) {
-  std::size_t end = text.find_last_not_of(' ');
-  if (end == std::string::npos) return "";
-  std::size_t begin = text.find_first_not_of(' ');
-  return text.substr(begin, end - begin + 1);
-}
-
 }  // namespace flow
 
 namespace {
@@ -109,7 +102,7 @@ std::optional<std::string> ask_save_name(Editor& e, bool exit) {
         framework::edit_field(p, kCommandRow, kSaveNameColumn, framework::kFieldCapsDigits, kNameWidth, name);
     p.editor.list_key = false;
     if (res.escaped) return std::nullopt;
-    std::string typed = flow::trimmed(res.text);
+    std::string typed = framework::trim_blanks(res.text);
     if (typed.empty() || res.list) {
       std::string chosen;
       framework::LISTRP(p, 7, 31, 23, 71, p.config.definition_directory, "*.RL", chosen,

@@ -132,7 +132,7 @@ Step system_prompt(Program& p, Report& r, const std::string& help) {
     framework::FieldResult res =
         prompt(p, kSystemRow, framework::kFieldCapsDigits, kNameWidth, system, help, true);
     if (res.escaped) return Step::Back;
-    system = flow::trimmed(res.text);
+    system = framework::trim_blanks(res.text);
     if (system.empty() || res.list) {
       std::string chosen;
       framework::LISTSY(p, 11, 35, 23, 73, p.config.definition_directory, "*.SY", chosen, flow::kListChannel);
@@ -308,7 +308,7 @@ void run_painter(Program& p) {
     framework::FieldResult res =
         prompt(p, kNameRow, framework::kFieldCapsDigits, kNameWidth, name, kNameHelp, true);
     if (res.escaped) framework::exit_path(p);
-    std::string typed = flow::trimmed(res.text);
+    std::string typed = framework::trim_blanks(res.text);
     if (typed.empty() || res.list) {
       std::string chosen;
       framework::LISTRP(p, 7, 35, 23, 73, p.config.definition_directory, "*.RL", chosen,

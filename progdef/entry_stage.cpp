@@ -216,13 +216,6 @@ FieldResult prompt(Program& p, int row, int col, int type, int width, const std:
   return r;
 }
 
-std::string trimmed(std::string text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  const std::size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : text.substr(start);
-}
-
 std::string type_value(int type) { return type == 0 ? std::string() : std::to_string(type); }
 
 // Where database slot n (1-10) is shown: its number and its name.
@@ -350,7 +343,7 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
         FieldResult r = prompt(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name,
                                kNameHelp, "", true);
         if (r.escaped) return false;
-        std::string name = trimmed(r.text);
+        std::string name = framework::trim_blanks(r.text);
         if (name.empty() || r.list) {
           std::string chosen;
           framework::LISTPD(p, 5, 34, 23, 73, p.config.definition_directory, "*.PD", chosen, kListChannel);
@@ -387,7 +380,7 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
           step = Step::Name;
           break;
         }
-        e.description = trimmed(r.text);
+        e.description = framework::trim_blanks(r.text);
         framework::display_field(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
                                  e.description);
         step = Step::Type;
@@ -402,7 +395,7 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
           break;
         }
         const int type = static_cast<int>(r.number);
-        if (type < 1 || type > 6 || trimmed(r.text).empty()) {
+        if (type < 1 || type > 6 || framework::trim_blanks(r.text).empty()) {
           refuse(p, "The program type must be 1 to 6");
           show_type(p, e);
           break;
@@ -421,7 +414,7 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
           break;
         }
         ProgramEntry changed = e;
-        changed.system = trimmed(r.text);
+        changed.system = framework::trim_blanks(r.text);
         if (changed.system.empty() || r.list) {
           std::string chosen;
           framework::LISTSY(p, 9, 34, 23, 73, p.config.definition_directory, "*.SY", chosen, kListChannel);
@@ -458,7 +451,7 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
           else --slot;
           break;
         }
-        std::string name = trimmed(r.text);
+        std::string name = framework::trim_blanks(r.text);
         if (r.list || (name.empty() && slot == 1 && e.type == kTypeReport)) {
           std::string chosen;
           framework::LISTFF(p, 9, 40, 23, 78, chosen, kSystemChannel);
@@ -528,7 +521,7 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
           }
           break;
         }
-        e.key_paths[path] = trimmed(r.text);
+        e.key_paths[path] = framework::trim_blanks(r.text);
         framework::display_field(p, kFirstPathRow + path - 1, kPathCol, framework::kFieldText, kPathField,
                                  e.key_paths[path]);
         if (r.form_exit || path == kKeyPaths) step = Step::Confirm;

@@ -114,12 +114,6 @@ void clear_rows(Program& p, int first, int last) {
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The editor of one block on the screen.
 class BlockEditor {
  public:
@@ -332,7 +326,7 @@ std::optional<std::string> BlockEditor::ask_block_name(const char* question) {
     const framework::FieldResult r = framework::edit_field(
         p_, kBlockNameRow, kBlockNameColumn, framework::kFieldCaps, kBlockNameWidth, kDefaultBlockName);
     p_.editor.list_key = false;
-    std::string name = trimmed(r.text);
+    std::string name = framework::trim_blanks(r.text);
     if (!r.escaped && (r.list || name.empty())) {
       std::string chosen;
       framework::LISTDB(p_, 11, 62, 23, 75, p_.config.definition_directory,
