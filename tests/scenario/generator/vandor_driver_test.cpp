@@ -92,6 +92,22 @@ TEST_F(VandorDriver, EveryLoadMessage) {
   }
 }
 
+// A keyed-file fault while the definition is read is one generation fault:
+// one beep more than a definition without its header, the fault in the
+// program's generation error file, and the run goes on as at not found.
+TEST_F(VandorDriver, KeyedFaultReadingTheDefinitionIsReportedOnce) {
+  make_keyed_file("NOHEAD.PD", {"Bxx"});
+  write("BROKEN.PD", "not a keyed file\r\n");
+  EXPECT_EQ(run("NOHEAD{Enter}").kind, Ending::ScriptOut);
+  const int message_beeps = tm.sound.beeps;
+  log.seen.clear();
+  EXPECT_EQ(run("BROKEN{Enter}").kind, Ending::ScriptOut);
+  EXPECT_EQ(tm.sound.beeps - message_beeps, message_beeps + 1);
+  EXPECT_EQ(bytes("BROKEN.GEN"),
+            "ISAM ERROR - File specified is not a Varnok index file IN PROGRAM VANDOR\r\n");
+  EXPECT_TRUE(shown("Header record on program definition not found"));
+}
+
 TEST_F(VandorDriver, DefinitionShownAndNoSystem) {
   make_program("LONE", 2, "");
   EXPECT_EQ(run("LONE{Enter}").kind, Ending::ScriptOut);  // at the Generate question
