@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "framework/main_menu.h"
 #include "framework/questions.h"
 #include "platform/file_faults.h"
@@ -723,6 +725,23 @@ TEST_F(ReportFlow, AReportEditedInAnotherProgramIsRefusedUntilThatProgramEnds) {
   EXPECT_FALSE(message_shown(kLockedMessage)) << "taken once the other program is gone";
   expect_unchanged("CUSTLIST", before);
   EXPECT_FALSE(exists("NEWREP.RD"));
+}
+
+// A lock that cannot be made (a folder has taken its file's name) does not
+// stop the edit: the report is amended and saved without it.
+TEST_F(ReportFlow, AnEditGoesOnWhenItsLockCannotBeMade) {
+  ASSERT_TRUE(std::filesystem::create_directory(".CUSTLIST.lock"));
+  const Snapshot before = Snapshot::of("CUSTLIST");
+  then(kAmendCustlist);
+  then(std::string("XYZ") + kPlaceTown);
+  then("{Ctrl+E}{Enter}");
+  then([&] { EXPECT_NE(tm.row(24).find("Report CUSTLIST already exists"), std::string::npos) << tm.dump(); },
+       "Y{Enter}");
+  then([&] { EXPECT_EQ(trimmed(tm.row(3)), "REPORT LAYOUTS") << tm.dump(); }, "{Esc}");
+  EXPECT_EQ(run(), End::Exit);
+  EXPECT_FALSE(message_shown(kLockedMessage)) << tm.dump();
+  EXPECT_NE(file_bytes("CUSTLIST.RD"), before.rd) << "the field placed is saved";
+  EXPECT_FALSE(exists("CUSTLIST.brl")) << "the edit is committed";
 }
 
 // A backup that cannot be made is no journal: the Amend stops with the
