@@ -19,6 +19,7 @@
 #include "painter/report.h"
 #include "painter/report_files.h"
 #include "programs/veskar.h"
+#include "tests/support/field_record_bytes.h"
 #include "tests/support/test_machine.h"
 #include "tools/key_dump.h"
 
@@ -171,38 +172,6 @@ class FieldDialogFixture : public ::testing::Test {
 };
 
 // The bytes of a field record, from its values in the record layout.
-struct RecordBytes {
-  std::string name, description, type;
-  int width = 0, decimals = 0;
-  char array = 'N';
-  int element = 0;
-  char right_justify = 'N', fill = ' ', suffix = '$';
-  std::string file;
-  int layout_width = 0;
-  std::string index_name;
-  int sequence = 0;
-  char total = 'N';
-  int total_element = 0;
-
-  std::string bytes() const {
-    std::string b = "\x01" + nul_pad(name, 10) + nul_pad(description, 25) + type;
-    b += static_cast<char>(width);
-    b += static_cast<char>(decimals);
-    b += array;
-    b += static_cast<char>(element);
-    b += right_justify;
-    b += fill;
-    b += suffix;
-    b += nul_pad(file, 10);
-    b += static_cast<char>(layout_width);
-    b += nul_pad(index_name, 10);
-    b += static_cast<char>(sequence & 0xff);
-    b += static_cast<char>(sequence >> 8);
-    b += total;
-    b += static_cast<char>(total_element & 0xff);
-    b += static_cast<char>(total_element >> 8);
-    return b;  // 71 bytes; byte 71 is not used
-  }
-};
+using RecordBytes = testing_support::FieldRecordBytes;
 
 }  // namespace field_dialog_test

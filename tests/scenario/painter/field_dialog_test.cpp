@@ -53,7 +53,7 @@ TEST_F(FieldDialog, SystemFieldByNameIsPlacedWithItsRecordAndPicture) {
   RecordBytes want = balance_record();
   want.total = 'Y';
   want.total_element = 5;
-  EXPECT_EQ(rd_record(15).substr(0, 71), want.bytes());
+  EXPECT_EQ(rd_record(15).substr(0, 71), want.record().substr(0, 71));
   // Allocation header: free head -1, highest 15, 14 in use, maximum 999.
   EXPECT_EQ(rd_record(1).substr(0, 8), std::string("\xFF\xFF\x0F\x00\x0E\x00\xE7\x03", 8));
 }
@@ -157,7 +157,7 @@ TEST_F(FieldDialog, NewFieldIsAddedToTheSystemAsTmpfldThenPlaced) {
   want.file = "TMPFLD";
   want.layout_width = 3;
   want.sequence = 1;
-  EXPECT_EQ(rd_record(15).substr(0, 71), want.bytes());
+  EXPECT_EQ(rd_record(15).substr(0, 71), want.record().substr(0, 71));
   EXPECT_EQ(picture(3, 20, 4), "SCC.");
 }
 
@@ -330,7 +330,7 @@ TEST_F(FieldDialog, ReportTotalIsAnArrayOfForty) {
   want.sequence = 1;
   want.total = 'Y';
   want.total_element = 7;
-  EXPECT_EQ(rd_record(15).substr(0, 71), want.bytes());
+  EXPECT_EQ(rd_record(15).substr(0, 71), want.record().substr(0, 71));
   EXPECT_EQ(picture(3, 1, 8), "SCCCCPCC");
   // REPTOT never goes into the system.
   EXPECT_NE(sy_entry("C" + nul_pad("REPTOT", 10)).substr(0, 7), "CREPTOT");
@@ -368,7 +368,7 @@ TEST_F(FieldDialog, AmendingOverItsOwnPictureIsAllowedOverAnotherRefused) {
   define(3, 10, "BALANCE{Enter}{Enter}Y{Enter}5{Enter}");
   // Amend: the name is offered again, the totals are taken off.
   define(3, 10, "{Enter}{Enter}N{Enter}");
-  EXPECT_EQ(rd_record(15).substr(0, 71), balance_record().bytes());
+  EXPECT_EQ(rd_record(15).substr(0, 71), balance_record().record().substr(0, 71));
   EXPECT_EQ(report.field_count, 1);
   EXPECT_EQ(report.sequence, 1);
   EXPECT_EQ(placed_count(), 1);
@@ -432,7 +432,7 @@ TEST_F(FieldDialog, CancelAfterConfirmationAndRedefineGetsANewSequenceNumber) {
   EXPECT_EQ(report.placements[1].record, 15);
   RecordBytes want = balance_record();
   want.sequence = 2;
-  EXPECT_EQ(rd_record(15).substr(0, 71), want.bytes());
+  EXPECT_EQ(rd_record(15).substr(0, 71), want.record().substr(0, 71));
 }
 
 TEST_F(FieldDialog, HundredFieldsRefuseANewOneButStillAmend) {
