@@ -18,11 +18,6 @@ bool valid_name(std::string_view name) {
   return !name.empty() && name.size() <= kLongestName && std::all_of(name.begin(), name.end(), name_char);
 }
 
-std::string checked_name(framework::Program& p, std::string name, const std::string& file) {
-  if (!valid_name(name)) corruption_stop(p, file);
-  return name;
-}
-
 void corruption_stop(framework::Program& p, const std::string& file) {
   framework::show_message(p, "CORRUPTION of header record on file " + file, "");
   framework::fatal_stop(p);

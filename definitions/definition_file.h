@@ -23,10 +23,6 @@ std::string definition_file(const framework::Program& p, const std::string& name
 // module: 1 to 8 characters, each A-Z or 0-9. Nothing else (no lower case,
 // dot, separator or blank) may come from a file into a file name.
 bool valid_name(std::string_view name);
-// `name` when it is a valid name; otherwise the corruption stop naming
-// `file`, the file the name was read from. Every name read from a
-// definition file passes here before it becomes part of a path.
-std::string checked_name(framework::Program& p, std::string name, const std::string& file);
 
 // "CORRUPTION of header record on file " + `file` on row 24, then the fatal
 // stop. Never returns.

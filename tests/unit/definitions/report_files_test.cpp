@@ -775,12 +775,6 @@ TEST_F(ReportFilesTest, OnlyValidNamesPassTheNameCheck) {
   for (const char* bad : {"", "DEMO12345", "demo", "Demo", "DE MO", "DEMO.SY", "../../EVIL", "..\\EVIL",
                           "A/B", "C:DEMO", "A$", "A-B"})
     EXPECT_FALSE(definitions::valid_name(bad)) << bad;
-
-  EXPECT_EQ(definitions::checked_name(p, "DEMO", "PROGRAM DEFINITIONS"), "DEMO");
-  rows.seen.clear();
-  tm.keyboard.type("{Wait 1}E{Enter}");
-  EXPECT_THROW(definitions::checked_name(p, "../../EVIL", "PROGRAM DEFINITIONS"), ProgramEnd);
-  EXPECT_TRUE(rows.showed("CORRUPTION of header record on file PROGRAM DEFINITIONS"));
 }
 
 // A system name in record 2 that could lead out of the definition directory
