@@ -11,6 +11,7 @@
 
 #include "platform/keyed_engine.h"
 #include "tests/e2e/disk_session.h"
+#include "tests/support/test_bytes.h"
 #include "tools/key_dump.h"
 
 namespace fs = std::filesystem;
@@ -19,12 +20,9 @@ namespace {
 
 constexpr int kRecord = 72;
 
-std::string nul_padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
-std::string int16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string byte(int v) { return std::string(1, static_cast<char>(v)); }
+using testing_support::byte;
+using testing_support::int16;
+using testing_support::nul_padded;
 
 class VeskarSession : public e2e::DiskSession {
  protected:

@@ -18,16 +18,14 @@
 #include "generator/driver.h"
 #include "platform/dos_files.h"
 #include "programs/vandor.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
 namespace vandor_test {
 
-inline std::string nul_padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
+using testing_support::nul_padded;
 
 // Program-definition header "A": type at byte 2, description at 13, system at 39.
 inline std::string pd_header(int type, const std::string& description, const std::string& system) {

@@ -16,6 +16,7 @@
 #include "painter/report_files.h"
 #include "platform/dos_files.h"
 #include "programs/veskar.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_machine.h"
 
@@ -104,11 +105,8 @@ void build_demo_report(framework::Program& p) {
   close_system(p);
 }
 
-std::string nul_padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
-std::string int16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+using testing_support::int16;
+using testing_support::nul_padded;
 std::string bytes_of(const std::string& name) {
   auto b = platform::read_whole_file(name);
   return b ? *b : "<missing>";

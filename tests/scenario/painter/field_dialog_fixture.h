@@ -20,21 +20,19 @@
 #include "painter/report_files.h"
 #include "programs/veskar.h"
 #include "tests/support/field_record_bytes.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/test_machine.h"
 #include "tools/key_dump.h"
 
 namespace field_dialog_test {
+
+using testing_support::nul_padded;
 
 inline std::string source_file(const std::string& relative) {
   std::ifstream in(std::string(QUORVA_SOURCE_DIR) + "/" + relative, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-inline std::string nul_pad(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
 }
 
 // Keeps the texts of rows 24 and 25 as they stood at every look for a key.
@@ -152,7 +150,7 @@ class FieldDialogFixture : public ::testing::Test {
   std::string sy_entry(const std::string& key) {
     std::string found;
     int record = 0, status = -1;
-    p.tkam3.KEYFIND(painter::kSystemChannel, nul_pad(key, 110), 1, found, record, status);
+    p.tkam3.KEYFIND(painter::kSystemChannel, nul_padded(key, 110), 1, found, record, status);
     return status == 0 ? found.substr(0, painter::kSystemFieldEntryLength) : "";
   }
 

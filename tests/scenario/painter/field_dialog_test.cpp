@@ -137,13 +137,13 @@ TEST_F(FieldDialog, NewFieldIsAddedToTheSystemAsTmpfldThenPlaced) {
   // A beep for each of the five messages before: the added message is silent.
   EXPECT_EQ(tm.sound.beeps, 5);
 
-  const std::string c_entry = "C" + nul_pad("ZONE", 10) + nul_pad("TMPFLD", 10) + nul_pad("Sales zone", 25) +
-                              "AN" + std::string("\x03\x00", 2) + "Y*Y" + std::string("\x0C\x00", 2) +
-                              "\x03" + "$";
+  const std::string c_entry = "C" + nul_padded("ZONE", 10) + nul_padded("TMPFLD", 10) +
+                              nul_padded("Sales zone", 25) + "AN" + std::string("\x03\x00", 2) + "Y*Y" +
+                              std::string("\x0C\x00", 2) + "\x03" + "$";
   ASSERT_EQ(c_entry.size(), 57u);
-  EXPECT_EQ(sy_entry("C" + nul_pad("ZONE", 10)), c_entry);
-  const std::string d_key = "D" + nul_pad("TMPFLD", 10) + "ZONE";
-  EXPECT_EQ(sy_entry(d_key), nul_pad(d_key, 57));
+  EXPECT_EQ(sy_entry("C" + nul_padded("ZONE", 10)), c_entry);
+  const std::string d_key = "D" + nul_padded("TMPFLD", 10) + "ZONE";
+  EXPECT_EQ(sy_entry(d_key), nul_padded(d_key, 57));
 
   RecordBytes want;
   want.name = "ZONE";
@@ -190,7 +190,7 @@ TEST_F(FieldDialog, TypeTableGivesPictureAndSuffix) {
     EXPECT_EQ(record[44], c.suffix);
     EXPECT_EQ(record[55], c.layout_width);
     EXPECT_EQ(record[42], 'N');  // right justify stored N
-    EXPECT_EQ(sy_entry("C" + nul_pad(c.name, 10))[56], c.suffix);
+    EXPECT_EQ(sy_entry("C" + nul_padded(c.name, 10))[56], c.suffix);
     ++line;
   }
   EXPECT_TRUE(seen("Enter no. of decimals, 0- 4. eg. for 999.99 enter 2")) << rows_seen();
@@ -225,7 +225,7 @@ TEST_F(FieldDialog, NameLengthDecidesTheElementDigits) {
   EXPECT_TRUE(seen("Enter maxmimum number of elements, 1 to 999")) << rows_seen();
   EXPECT_TRUE(seen("Range is 1 to 999"));
   EXPECT_TRUE(seen("Range is 1 to 255"));
-  EXPECT_EQ(sy_entry("C" + nul_pad("SEVENCH", 10)).substr(53, 2), "\xE7\x03");
+  EXPECT_EQ(sy_entry("C" + nul_padded("SEVENCH", 10)).substr(53, 2), "\xE7\x03");
   EXPECT_EQ(static_cast<unsigned char>(rd_record(16)[41]), 255);
 
   // Eight: up to 99.
@@ -261,12 +261,12 @@ TEST_F(FieldDialog, EscapeGoesBackToThePromptAskedBefore) {
   // A shown-only right justify is passed over: array -> decimals.
   define_new(4, 1, "WALK", "Walk{Enter}NU{Enter}6{Enter}2{Enter}{Esc}1{Enter}N{Enter}",
              "{Enter}{Enter}N{Enter}");
-  EXPECT_EQ(sy_entry("C" + nul_pad("WALK", 10))[49], 1);
+  EXPECT_EQ(sy_entry("C" + nul_padded("WALK", 10))[49], 1);
   EXPECT_EQ(picture(4, 1, 6), "SCCCPC");
 
   // The first detail prompt goes back to the name, not to the question.
   define(5, 1, "NOTHERE{Enter}{Wait 5}{Enter}{Esc}{Esc}");
-  EXPECT_NE(sy_entry("C" + nul_pad("NOTHERE", 10)).substr(0, 8), "CNOTHERE");
+  EXPECT_NE(sy_entry("C" + nul_padded("NOTHERE", 10)).substr(0, 8), "CNOTHERE");
   EXPECT_EQ(report.field_count, 2);
 }
 
@@ -284,7 +284,7 @@ TEST_F(FieldDialog, NamesRefusedAtTheNamePrompt) {
     SCOPED_TRACE(c.name);
     define(3, 1, std::string(c.name) + "{Enter}{Wait 5}{Esc}");
     EXPECT_TRUE(seen(c.message)) << rows_seen();
-    EXPECT_NE(sy_entry("C" + nul_pad(c.name, 10)).substr(0, 1 + std::string(c.name).size()),
+    EXPECT_NE(sy_entry("C" + nul_padded(c.name, 10)).substr(0, 1 + std::string(c.name).size()),
               "C" + std::string(c.name));
   }
   EXPECT_EQ(report.field_count, 0);
@@ -296,9 +296,9 @@ TEST_F(FieldDialog, NamesRefusedAtTheNamePrompt) {
 class FieldDialogClash : public FieldDialogFixture {
  protected:
   FieldDialogClash() {
-    add_system_entries({"C" + nul_pad("ZCODE7", 10) + nul_pad("STOCK", 10) + nul_pad("Code seven", 25) +
-                        "AN" + std::string("\x02\x00", 2) + "N" + std::string(1, '\0') + "N" +
-                        std::string("\x00\x00", 2) + "\x02" + "$"});
+    add_system_entries({"C" + nul_padded("ZCODE7", 10) + nul_padded("STOCK", 10) +
+                        nul_padded("Code seven", 25) + "AN" + std::string("\x02\x00", 2) + "N" +
+                        std::string(1, '\0') + "N" + std::string("\x00\x00", 2) + "\x02" + "$"});
     open_files();
   }
 };
@@ -308,7 +308,7 @@ TEST_F(FieldDialogClash, NameFollowedByNumbersInTheSystemCannotBeAnArray) {
          "ZCODE{Enter}{Wait 5}{Enter}Code{Enter}AN{Enter}2{Enter}N{Enter}Y{Enter}{Wait 5}N{Enter}"
          "{Enter}{Enter}");
   EXPECT_TRUE(seen("Field cannot be used as an array as it might clash with another field")) << rows_seen();
-  EXPECT_EQ(sy_entry("C" + nul_pad("ZCODE", 10))[52], 'N');
+  EXPECT_EQ(sy_entry("C" + nul_padded("ZCODE", 10))[52], 'N');
   EXPECT_EQ(report.field_count, 1);
 }
 
@@ -333,13 +333,13 @@ TEST_F(FieldDialog, ReportTotalIsAnArrayOfForty) {
   EXPECT_EQ(rd_record(15).substr(0, 71), want.record().substr(0, 71));
   EXPECT_EQ(picture(3, 1, 8), "SCCCCPCC");
   // REPTOT never goes into the system.
-  EXPECT_NE(sy_entry("C" + nul_pad("REPTOT", 10)).substr(0, 7), "CREPTOT");
+  EXPECT_NE(sy_entry("C" + nul_padded("REPTOT", 10)).substr(0, 7), "CREPTOT");
 }
 
 TEST_F(FieldDialog, TotalDescriptionIsTextAndNoArray) {
   define_new(3, 1, "TOTALDESC", "{Enter}20{Enter}N{Enter}");
-  const std::string entry = sy_entry("C" + nul_pad("TOTALDESC", 10));
-  EXPECT_EQ(entry.substr(21, 25), nul_pad("Total Description", 25));
+  const std::string entry = sy_entry("C" + nul_padded("TOTALDESC", 10));
+  EXPECT_EQ(entry.substr(21, 25), nul_padded("Total Description", 25));
   EXPECT_EQ(entry.substr(46, 2), "AN");
   EXPECT_EQ(entry[52], 'N');
   EXPECT_EQ(painter::read_field_record(p, 15).description, "Total Description");

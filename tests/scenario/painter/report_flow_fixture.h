@@ -18,6 +18,7 @@
 #include "painter/editor.h"
 #include "platform/dos_files.h"
 #include "programs/veskar.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
@@ -118,11 +119,7 @@ class ReportFlow : public ::testing::Test {
 };
 
 // A text NUL-padded to a width, as the report files store it.
-inline std::string nul_padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
-
-inline std::string int16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+using testing_support::int16;
+using testing_support::nul_padded;
 
 }  // namespace report_flow_test

@@ -137,18 +137,18 @@ TEST_F(EntryStage, NewReportProgramIsStoredAndHandedToVoltra3) {
   EXPECT_EQ(key_length, 110);
   // Header: type byte at 2, name 3-12, description 13-37, system 39-48.
   std::string header =
-      "A" + byte(4) + padded("NEWRPT", 10) + padded("Sales by customer", 25) + byte(0) + "SALES";
+      "A" + byte(4) + nul_padded("NEWRPT", 10) + nul_padded("Sales by customer", 25) + byte(0) + "SALES";
   const std::vector<std::string> expected = {
       header,
-      "B" + byte(1) + byte(0) + padded("CUSTOMER", 10) + "RNN",
-      "B" + byte(2) + byte(0) + padded("SALESLOG", 10) + "RNN",
-      "C" + padded("CUSTOMER", 10) + "SALESLOG",
-      "G" + padded("CUSTOMER", 10) + "01By customer number",
-      "G" + padded("CUSTOMER", 10) + "02By name",
+      "B" + byte(1) + byte(0) + nul_padded("CUSTOMER", 10) + "RNN",
+      "B" + byte(2) + byte(0) + nul_padded("SALESLOG", 10) + "RNN",
+      "C" + nul_padded("CUSTOMER", 10) + "SALESLOG",
+      "G" + nul_padded("CUSTOMER", 10) + "01By customer number",
+      "G" + nul_padded("CUSTOMER", 10) + "02By name",
   };
   EXPECT_EQ(keys, expected);
-  EXPECT_EQ(header.substr(12, 25), padded("Sales by customer", 25));  // positions 13-37
-  EXPECT_EQ(header.substr(38, 5), "SALES");                           // positions 39-48
+  EXPECT_EQ(header.substr(12, 25), nul_padded("Sales by customer", 25));  // positions 13-37
+  EXPECT_EQ(header.substr(38, 5), "SALES");                               // positions 39-48
 }
 
 TEST_F(EntryStage, OtherTypesAreStoredAndGoNoFurther) {
@@ -174,8 +174,8 @@ TEST_F(EntryStage, OtherTypesAreStoredAndGoNoFurther) {
   EXPECT_TRUE(o.next.empty());
   // A sequential primary database has no key paths.
   const std::vector<std::string> expected = {
-      "A" + byte(1) + padded("MAINT", 10) + padded("Customer upkeep", 25) + byte(0) + "SALES",
-      "B" + byte(1) + byte(0) + padded("SALESLOG", 10) + "UNN",
+      "A" + byte(1) + nul_padded("MAINT", 10) + nul_padded("Customer upkeep", 25) + byte(0) + "SALES",
+      "B" + byte(1) + byte(0) + nul_padded("SALESLOG", 10) + "UNN",
       "CSALESLOG",
   };
   EXPECT_EQ(stored("MAINT.PD"), expected);
@@ -185,7 +185,7 @@ TEST_F(EntryStage, OtherTypesAreStoredAndGoNoFurther) {
 // ".PD" files); saving replaces its header, databases, key paths and list,
 // and keeps its other entries.
 TEST_F(EntryStage, ExistingDefinitionIsUpdatedAndKeepsItsOtherEntries) {
-  pd_keys.push_back("I" + padded(kReport, 10) + padded("WIDE", 10) + byte(66) + byte(60));
+  pd_keys.push_back("I" + nul_padded(kReport, 10) + nul_padded("WIDE", 10) + byte(66) + byte(60));
   make_keyed_file("RPT1.PD", 110, pd_keys);
   begin();
   then("{F2}");
@@ -206,13 +206,13 @@ TEST_F(EntryStage, ExistingDefinitionIsUpdatedAndKeepsItsOtherEntries) {
   ASSERT_EQ(o.next, "VOLTRA3") << tm.dump();
   p.close_all_files();
   const std::vector<std::string> expected = {
-      "A" + byte(4) + padded("RPT1", 10) + padded("Customer report program", 25) + byte(0) + "SALES",
-      "B" + byte(1) + byte(0) + padded("CUSTOMER", 10) + "RNN",
-      "B" + byte(2) + byte(0) + padded("CUSTEXT", 10) + "RNN",
-      "B" + byte(3) + byte(0) + padded("SALESLOG", 10) + "RNN",
-      "C" + padded("CUSTOMER", 10) + padded("CUSTEXT", 10) + "SALESLOG",
-      "G" + padded("CUSTOMER", 10) + "01By customer number",
-      "G" + padded("CUSTOMER", 10) + "02By name",
+      "A" + byte(4) + nul_padded("RPT1", 10) + nul_padded("Customer report program", 25) + byte(0) + "SALES",
+      "B" + byte(1) + byte(0) + nul_padded("CUSTOMER", 10) + "RNN",
+      "B" + byte(2) + byte(0) + nul_padded("CUSTEXT", 10) + "RNN",
+      "B" + byte(3) + byte(0) + nul_padded("SALESLOG", 10) + "RNN",
+      "C" + nul_padded("CUSTOMER", 10) + nul_padded("CUSTEXT", 10) + "SALESLOG",
+      "G" + nul_padded("CUSTOMER", 10) + "01By customer number",
+      "G" + nul_padded("CUSTOMER", 10) + "02By name",
       cut(pd_keys.back()),
   };
   EXPECT_EQ(stored("RPT1.PD"), expected);

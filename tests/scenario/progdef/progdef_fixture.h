@@ -28,20 +28,20 @@
 #include "progdef/stage.h"
 #include "programs/voltra3.h"
 #include "tests/scenario/progdef/progdef_screen_run.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
 namespace progdef_test {
 
-using definitions::bytes::padded;
-
 // The program, its system and its report.
 constexpr const char* kProgram = "RPT1";
 constexpr const char* kSystem = "SALES";
 constexpr const char* kReport = "CUSTRPT";
 
-inline std::string byte(int v) { return std::string(1, static_cast<char>(v)); }
+using testing_support::byte;
+using testing_support::nul_padded;
 
 using testing_support::StagedKeyboard;
 
@@ -77,17 +77,17 @@ class ProgdefFixture : public ::testing::Test {
     testing_support::copy_data_files({"FD01", "TABLE.KYS", "SCREEN.KYS", "FD01A"});
     make_keyed_file(
         "SALES.SY", 110,
-        {"A" + padded("Sales ledger", 25), system_database_entry("CUSTOMER", "Customer master", 1),
+        {"A" + nul_padded("Sales ledger", 25), system_database_entry("CUSTOMER", "Customer master", 1),
          system_database_entry("CUSTEXT", "Customer contacts", 2),
          system_database_entry("SALESLOG", "Sales log", 5), field_entry("AMOUNT", "SALESLOG", "NU", 10),
          field_entry("NAME", "CUSTOMER", "AN", 30), field_entry("MONTHS", "CUSTOMER", "NU", 8, 12),
          field_entry("CUSTNO", "CUSTOMER", "CA", 6)});
     pd_keys = {header_entry(4),
-               "B" + byte(1) + " " + padded("CUSTOMER", 10),
-               "B" + byte(2) + " " + padded("CUSTEXT", 10),
-               "B" + byte(3) + " " + padded("SALESLOG", 10),
-               "G" + padded("CUSTOMER", 10) + "01" + padded("By customer number", 60),
-               "G" + padded("CUSTOMER", 10) + "02" + padded("By name", 60)};
+               "B" + byte(1) + " " + nul_padded("CUSTOMER", 10),
+               "B" + byte(2) + " " + nul_padded("CUSTEXT", 10),
+               "B" + byte(3) + " " + nul_padded("SALESLOG", 10),
+               "G" + nul_padded("CUSTOMER", 10) + "01" + nul_padded("By customer number", 60),
+               "G" + nul_padded("CUSTOMER", 10) + "02" + nul_padded("By name", 60)};
     // Loop marker lines 5, 6 and 9: two loops.
     std::vector<std::string> lines(10, "");
     lines[0] = "@HEADER";
@@ -101,9 +101,10 @@ class ProgdefFixture : public ::testing::Test {
   // The program-definition header "A": type byte at 2, description 13-37,
   // system 39-48.
   static std::string header_entry(int type) {
-    std::string k = "A" + byte(type) + std::string(10, '\0') + padded("Customer report program", 25) + "\0";
+    std::string k =
+        "A" + byte(type) + std::string(10, '\0') + nul_padded("Customer report program", 25) + "\0";
     k.resize(38, '\0');
-    return k + padded(kSystem, 10);
+    return k + nul_padded(kSystem, 10);
   }
 
   void make_keyed_file(const std::string& name, int key_length, const std::vector<std::string>& keys) {

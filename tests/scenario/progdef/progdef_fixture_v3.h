@@ -27,16 +27,16 @@
 #include "progdef/stage.h"
 #include "programs/voltra3.h"
 #include "tests/scenario/progdef/progdef_screen_run.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
 namespace progdef_v3_test {
 
-using definitions::bytes::padded;
-
-inline std::string byte(int v) { return std::string(1, static_cast<char>(v)); }
-inline std::string int16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+using testing_support::byte;
+using testing_support::int16;
+using testing_support::nul_padded;
 // An entry as the fixture reads it back: cut after its last byte that is not NUL.
 inline std::string trimmed(std::string key) {
   key.erase(key.find_last_not_of('\0') + 1);
@@ -121,7 +121,7 @@ class SubTotalsRangesFixture : public ::testing::Test {
   SubTotalsRangesFixture() {
     testing_support::copy_data_files({"FD01", "TABLE.KYS", "SCREEN.KYS"});
     std::vector<std::string> sy = {
-        "A" + padded("Sales ledger", 25), system_database_entry("ORDERS", "Orders", 1),
+        "A" + nul_padded("Sales ledger", 25), system_database_entry("ORDERS", "Orders", 1),
         system_database_entry("NOTES", "Order notes", 2), system_database_entry("LEDGER", "Ledger", 3),
         system_database_entry("JOURNAL", "Journal", 5)};
     for (const FieldRow& f : kFields) sy.push_back(field_entry(f));
@@ -135,13 +135,14 @@ class SubTotalsRangesFixture : public ::testing::Test {
   // report format naming SALESREP.
   std::string report_name = "SALESREP";  // named by the report format; empty: no report format entry
   std::vector<std::string> program_entries(const std::string& primary, int type) const {
-    std::string header = "A" + byte(type) + std::string(10, '\0') + padded("Sales report", 25) + '\0';
-    header += padded("SALES", 10);
-    std::vector<std::string> keys = {header, "B" + byte(1) + " " + padded(primary, 10)};
+    std::string header = "A" + byte(type) + std::string(10, '\0') + nul_padded("Sales report", 25) + '\0';
+    header += nul_padded("SALES", 10);
+    std::vector<std::string> keys = {header, "B" + byte(1) + " " + nul_padded(primary, 10)};
     for (int n : {1, 2, 4})
-      keys.push_back("G" + padded("ORDERS", 10) + "0" + std::to_string(n) + padded(kPathDescriptions[n], 60));
+      keys.push_back("G" + nul_padded("ORDERS", 10) + "0" + std::to_string(n) +
+                     nul_padded(kPathDescriptions[n], 60));
     if (!report_name.empty())
-      keys.push_back("I" + padded(report_name, 10) + padded("", 10) + byte(66) + byte(60) +
+      keys.push_back("I" + nul_padded(report_name, 10) + nul_padded("", 10) + byte(66) + byte(60) +
                      std::string(4, '\0'));
     return keys;
   }
@@ -240,16 +241,16 @@ class SubTotalsRangesFixture : public ::testing::Test {
 // The entries of one sub-total and one range, as they are stored.
 inline std::string sub_total_entry(int sequence, int position, const std::string& field,
                                    const std::string& description, int element = 0) {
-  return trimmed("K" + byte(sequence) + byte(position) + padded(field, 10) + padded(description, 45) +
+  return trimmed("K" + byte(sequence) + byte(position) + nul_padded(field, 10) + nul_padded(description, 45) +
                  int16(element));
 }
 inline std::string range_entry(int sequence, int position, const std::string& field,
                                const std::string& prompt, const std::string& operation, int element = 0) {
-  return trimmed("L" + byte(sequence) + byte(position) + padded(field, 10) + padded(prompt, 37) + operation +
-                 int16(element));
+  return trimmed("L" + byte(sequence) + byte(position) + nul_padded(field, 10) + nul_padded(prompt, 37) +
+                 operation + int16(element));
 }
 inline std::string range_help_entry(int sequence, int position, const std::string& help) {
-  return trimmed("L1" + byte(sequence) + byte(position) + padded(help, 70));
+  return trimmed("L1" + byte(sequence) + byte(position) + nul_padded(help, 70));
 }
 
 }  // namespace progdef_v3_test

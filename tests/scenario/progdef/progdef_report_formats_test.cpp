@@ -20,8 +20,8 @@ std::string mbf(float value) {
 // and print lines as bytes, the width as an MBF single.
 std::string format_entry(const std::string& report, const std::string& printer, int form_length,
                          int print_lines, float width) {
-  std::string k =
-      "I" + padded(report, 10) + padded(printer, 10) + byte(form_length) + byte(print_lines) + mbf(width);
+  std::string k = "I" + nul_padded(report, 10) + nul_padded(printer, 10) + byte(form_length) +
+                  byte(print_lines) + mbf(width);
   k.erase(k.find_last_not_of('\0') + 1);
   return k;
 }

@@ -16,7 +16,7 @@ std::string trimmed_key(std::string k) {
 
 // The loop entry: report 2-11, loop byte 12, database 13-22, key path byte 23.
 std::string loop_entry(int loop, const std::string& database, int key_path) {
-  return trimmed_key("J" + padded(kReport, 10) + byte(loop) + padded(database, 10) + byte(key_path));
+  return trimmed_key("J" + nul_padded(kReport, 10) + byte(loop) + nul_padded(database, 10) + byte(key_path));
 }
 
 // A statement line: "J1", loop, block, line, the text as typed.
@@ -25,7 +25,7 @@ std::string line_entry(int loop, int block, int line, const std::string& text) {
 }
 
 std::string format_entry() {
-  std::string k = "I" + padded(kReport, 10) + padded("STANDARD", 10) + byte(66) + byte(60);
+  std::string k = "I" + nul_padded(kReport, 10) + nul_padded("STANDARD", 10) + byte(66) + byte(60);
   return k + std::string("\x00\x00\x00\x84", 4);  // 8.0
 }
 
@@ -37,7 +37,7 @@ class ReportLoops : public ProgdefFixture {
     pd_keys.push_back(format_entry());
     start(13, back_out);
   }
-  std::vector<std::string> loop_entries() { return entries("J" + padded(kReport, 10)); }
+  std::vector<std::string> loop_entries() { return entries("J" + nul_padded(kReport, 10)); }
   std::vector<std::string> block_lines(int loop, int block) {
     return entries("J1" + byte(loop) + byte(block));
   }

@@ -13,12 +13,12 @@ using namespace list_test;
 constexpr int kChannel = 2;
 
 std::string field_entry(const std::string& field, const std::string& file, const std::string& description) {
-  return "C" + nul_pad(field, 10) + nul_pad(file, 10) + nul_pad(description, 25) + "NU" + "\x05" +
+  return "C" + nul_padded(field, 10) + nul_padded(file, 10) + nul_padded(description, 25) + "NU" + "\x05" +
          std::string(1, '\0') + "NN" + "N" + std::string(2, '\0') + "\x05" + "#";
 }
 
 std::string database_entry(const std::string& name, const std::string& description) {
-  return "B" + nul_pad(name, 10) + nul_pad(description, 25) + "\x01";
+  return "B" + nul_padded(name, 10) + nul_padded(description, 25) + "\x01";
 }
 
 class KeyedListTest : public ListFixture {
@@ -26,14 +26,14 @@ class KeyedListTest : public ListFixture {
   KeyedListTest() {
     make_keyed_file(
         "DEMO.SY", 57,
-        {"A" + nul_pad("Demo system", 56), database_entry("CUSTOMERS1", "Customer master"),
+        {"A" + nul_padded("Demo system", 56), database_entry("CUSTOMERS1", "Customer master"),
          database_entry("ORDERS", "Order file"), database_entry("STOCK", "Stock levels"),
          field_entry("ABCDEFGHIJ", "ORDERS", "Ten letter name"),
          field_entry("AMOUNT", "ORDERS", "Order amount"), field_entry("CUSTNO", "CUST", "Customer number"),
          field_entry("CUSTNO", "CUSTOMER", "Customer number too"),
          field_entry("DATE", "ORDERS", "Order date"), field_entry("NAME", "CUST", "Customer name"),
-         field_entry("QTY", "ORDERS", "Quantity"), "D" + nul_pad("CUST", 10) + nul_pad("CUSTNO", 10),
-         "D" + nul_pad("ORDERS", 10) + nul_pad("QTY", 10)});
+         field_entry("QTY", "ORDERS", "Quantity"), "D" + nul_padded("CUST", 10) + nul_padded("CUSTNO", 10),
+         "D" + nul_padded("ORDERS", 10) + nul_padded("QTY", 10)});
     int channel = kChannel, duplicates = 0, key_length = 0, status = -1;
     p.tkam3.KEYOPEN("DEMO.SY", channel, duplicates, key_length, status);
     EXPECT_EQ(status, 0);
@@ -174,7 +174,7 @@ TEST_F(KeyedListTest, DatabaseListKeepsTenCharacterNames) {
 }
 
 TEST_F(KeyedListTest, DatabaseListWithoutDatabasesChoosesNothing) {
-  make_keyed_file("BARE.SY", 57, {"A" + nul_pad("Bare", 56), field_entry("X", "Y", "Z")});
+  make_keyed_file("BARE.SY", 57, {"A" + nul_padded("Bare", 56), field_entry("X", "Y", "Z")});
   int channel = 3, duplicates = 0, key_length = 0, status = -1;
   p.tkam3.KEYOPEN("BARE.SY", channel, duplicates, key_length, status);
   ASSERT_EQ(status, 0);

@@ -14,6 +14,7 @@
 #include "framework/key_table.h"
 #include "framework/program.h"
 #include "platform/keyed_engine.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/test_disk.h"
 #include "tests/support/test_machine.h"
 
@@ -87,9 +88,7 @@ class ListFixture : public ::testing::Test {
 };
 
 // Text NUL-padded to a width.
-inline std::string nul_pad(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
+
+using testing_support::nul_padded;
 
 }  // namespace list_test

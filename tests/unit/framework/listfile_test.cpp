@@ -230,8 +230,8 @@ TEST_F(FileListTest, EntriesAreNamesWithoutExtensionInDirectoryOrder) {
 }
 
 TEST_F(FileListTest, EightCharacterSystemNameShowsItsDescription) {
-  make_keyed_file("DEMO1234.SY", 57, {"A" + nul_pad("Demo system", 56)});
-  make_keyed_file("SHORT.SY", 57, {"A" + nul_pad("Payroll", 56)});
+  make_keyed_file("DEMO1234.SY", 57, {"A" + nul_padded("Demo system", 56)});
+  make_keyed_file("SHORT.SY", 57, {"A" + nul_padded("Payroll", 56)});
   type("{Down}{Up}{Enter}");
   std::string result;
   framework::LISTSY(p, 11, 35, 23, 73, "", "*.SY", result, 1);
@@ -258,8 +258,8 @@ TEST_F(FileListTest, ReportAndProgramDescriptions) {
   EXPECT_EQ(result, "SALES");
   EXPECT_EQ(text_of(screen_at(0), 8, 36, 26), " SALES     Monthly sales  ");
 
-  std::string header = "A" + std::string(1, '\x04') + nul_pad("PAYROLL", 10) + nul_pad("Payroll report", 25) +
-                       std::string(1, '\0') + nul_pad("DEMO", 10);
+  std::string header = "A" + std::string(1, '\x04') + nul_padded("PAYROLL", 10) +
+                       nul_padded("Payroll report", 25) + std::string(1, '\0') + nul_padded("DEMO", 10);
   make_keyed_file("PAYROLL.PD", 95, {header});
   type("{Enter}");
   framework::LISTPD(p, 5, 23, 23, 63, "", "*.PD", result, 1);
@@ -297,8 +297,8 @@ TEST_F(FileListTest, UnusableDescriptionFilesAreSilent) {
 }
 
 TEST_F(FileListTest, ChannelOpenInTheCallerIsLeftOpen) {
-  make_keyed_file("DEMO.SY", 57, {"A" + nul_pad("Demo system", 56)});
-  make_keyed_file("MINE.PD", 95, {"A" + nul_pad("x", 94)});
+  make_keyed_file("DEMO.SY", 57, {"A" + nul_padded("Demo system", 56)});
+  make_keyed_file("MINE.PD", 95, {"A" + nul_padded("x", 94)});
   int ch = 1, dup = 0, len = 0, status = -1;
   p.tkam3.KEYOPEN("MINE.PD", ch, dup, len, status);
   ASSERT_EQ(status, 0);
