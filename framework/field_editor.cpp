@@ -20,8 +20,6 @@ namespace {
 constexpr int kDateEditWidth = 8;
 constexpr int kDateShownWidth = 10;
 
-bool is_control(unsigned char c) { return c < 32 || c == 127; }
-
 int allowed_item(int type) {
   switch (type) {
     case kFieldDigits:
@@ -358,7 +356,7 @@ Edit::Step Edit::handle(const std::string& key, FieldResult& out, bool& redraw) 
     redraw = type_char(c);
     return Step::Continue;
   }
-  if (is_control(static_cast<unsigned char>(c))) return special(c, out);
+  if (framework::is_control_char(c)) return special(c, out);
   // A printable character the type refuses never acts as the extended key
   // of the same code: only the erase-last keys apply to it.
   if (listed(c, kEraseLastKeys) && pos_ > max_) {

@@ -51,6 +51,12 @@ int keyed_call(Program& p);
 std::string upper_case(std::string_view text);
 char upper_case(char c);
 
+// A control character: codes 0-31 and 127.
+constexpr bool is_control_char(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 32 || b == 127;
+}
+
 // `text` without its leading and trailing blanks.
 std::string trim_blanks(std::string_view text);
 

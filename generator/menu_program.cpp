@@ -108,7 +108,7 @@ std::optional<std::string_view> text_fault(std::string_view text, char quote) {
   for (char c : text) {
     if (quote != 0 && c == quote) return quote == kQuote ? "a double quote" : "a single quote";
     if (c == kCommentMarker) return "character 254";
-    if (static_cast<unsigned char>(c) < 32 || c == 127) return "a control character";
+    if (framework::is_control_char(c)) return "a control character";
   }
   if (text.find(kProcedureStatement) != std::string_view::npos) return "the word PROCEDURE";
   return std::nullopt;

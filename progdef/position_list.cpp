@@ -13,6 +13,7 @@
 #include "framework/basic_str.h"
 #include "framework/dates.h"
 #include "framework/field_editor.h"
+#include "framework/frame.h"
 #include "framework/keyed_lists.h"
 #include "framework/messages.h"
 #include "framework/questions.h"
@@ -57,8 +58,6 @@ ListKey role_of_code(const framework::KeyTable& keys, char code) {
     if (keys.is_code(code, r.item) || (r.second_item && keys.is_code(code, r.second_item))) return r.role;
   return ListKey::None;
 }
-
-bool is_control(unsigned char c) { return c < 32 || c == 127; }
 
 std::string centred(const std::string& text) {
   std::string out;
@@ -189,7 +188,7 @@ ListKey read_list_key(Program& p, int row, int col) {
   if (keys.is_key(key, framework::kEscape)) return ListKey::Quit;
   // A control character may be the key of a role (Insert and Delete have
   // one each); any other single character only beeps.
-  if (is_control(static_cast<unsigned char>(key[0])))
+  if (framework::is_control_char(key[0]))
     if (ListKey role = role_of_code(keys, key[0]); role != ListKey::None) return role;
   p.machine.sound.beep();
   return ListKey::None;

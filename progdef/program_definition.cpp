@@ -9,6 +9,7 @@
 #include "definitions/bytes.h"
 #include "definitions/definition_file.h"
 #include "definitions/keyed_channels.h"
+#include "framework/frame.h"
 #include "platform/keyed_engine.h"
 #include "progdef/entry_group.h"
 
@@ -87,15 +88,13 @@ std::string stored_name(Program& p, std::string name) {
   return name;
 }
 
-bool is_control(unsigned char c) { return c < 32 || c == 127; }
-
 }  // namespace
 
 std::string clean_statement_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text)
-    if (!is_control(static_cast<unsigned char>(c))) out += c;
+    if (!framework::is_control_char(c)) out += c;
   if (out.size() > static_cast<std::size_t>(kStatementWidth)) out.resize(kStatementWidth);
   return out;
 }

@@ -236,8 +236,7 @@ bool BlockEditor::one_character_key(const std::string& key, BlockExit& exit) {
   }
   // A control character may be the key of a role (Insert and Delete have one
   // each in the key table); a printable character never is.
-  const auto c = static_cast<unsigned char>(key[0]);
-  if ((c < 32 || c == 127) && extended_key(key[0])) return false;
+  if (framework::is_control_char(key[0]) && extended_key(key[0])) return false;
   beep();
   return false;
 }
