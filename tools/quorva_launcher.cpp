@@ -11,7 +11,6 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
 #include "platform/program_replacement.h"
+#include "platform/real_machine.h"
 #include "platform/replace_file.h"
 #include "tools/key_dump.h"
 
@@ -292,12 +292,6 @@ std::string config_date_text(const framework::CalendarDate& d, const std::string
   return digits.substr(0, 2) + "/" + digits.substr(2, 2) + "/" + digits.substr(6, 2);
 }
 
-framework::CalendarDate local_today() {
-  time_t now = ::time(nullptr);
-  struct tm local {};
-  ::localtime_r(&now, &local);
-  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
-}
 
 // Puts the date into FD01's date text as the configuration program does:
 // the whole file is read and checked, record 3 alone is replaced and the file
@@ -434,7 +428,7 @@ ProgramRun ChildStarter::run(const std::string& program, const std::vector<std::
   return outcome;
 }
 
-int run_session(ProgramStarter& starter, std::ostream& out, std::optional<framework::CalendarDate> today) {
+int run_session(ProgramStarter& starter, std::ostream& out, platform::Clock& clock) {
   std::vector<std::string> missing;
   if (!is_quorva_disk(fs::current_path(), &missing)) {
     out << "quorva: the current folder is not a QUORVA disk; missing:";
@@ -452,7 +446,7 @@ int run_session(ProgramStarter& starter, std::ostream& out, std::optional<framew
     return 2;
   }
   platform::delete_file(kCommandFile);
-  set_config_date(today ? *today : local_today(), out);
+  set_config_date({clock.day(), clock.month(), clock.year()}, out);
   for (;;) {
     ProgramRun vandor = starter.run(std::string(kGenerator), {});
     if (!vandor.status) {
@@ -575,7 +569,10 @@ int init_disk(const fs::path& folder, bool demo, const InstallFolders& from, std
 
 int quorva_main(const std::vector<std::string>& args, const fs::path& executable, ProgramStarter& starter,
                 std::ostream& out, std::ostream& err) {
-  if (args.empty()) return run_session(starter, err);
+  if (args.empty()) {
+    platform::RealClock clock(nullptr);
+    return run_session(starter, err, clock);
+  }
   if (args[0] == "--help" || args[0] == "-h") {
     out << kUsage;
     return 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/dates.h"
+#include "platform/machine.h"
 
 namespace tools {
 
@@ -62,12 +63,11 @@ class ChildStarter : public ProgramStarter {
   ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
-// The session in the current directory: FD01's date text set to `today` (the
-// local date when not given), then VANDOR, then the command file's line,
-// until the session ends. Returns the exit status (0 when the session ended
-// normally); messages go to `out`.
-int run_session(ProgramStarter& starter, std::ostream& out,
-                std::optional<framework::CalendarDate> today = std::nullopt);
+// The session in the current directory: FD01's date text set to the date of
+// `clock`, then VANDOR, then the command file's line, until the session ends.
+// Returns the exit status (0 when the session ended normally); messages go
+// to `out`.
+int run_session(ProgramStarter& starter, std::ostream& out, platform::Clock& clock);
 
 // Where the default files and the demo definitions are read from.
 struct InstallFolders {

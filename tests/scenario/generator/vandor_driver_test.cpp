@@ -292,7 +292,9 @@ class VandorDateRule : public VandorBatch {
   void set_all(std::int64_t t) {
     for (const char* f : {"MODB.PD", "DEMO.SY", "MODB.PRG", "MODB.OBJ"}) set_mtime(f, t);
   }
-  static constexpr std::int64_t morning = 1798794000;  // 2027-01-01 09:00:00 UTC
+  // Decades before any clock a test runs under: every run of the driver that
+  // writes a file dates it now, which is always later.
+  static constexpr std::int64_t morning = 946717200;  // 2000-01-01 09:00:00 UTC
 };
 
 TEST_F(VandorDateRule, Cases) {
@@ -348,9 +350,9 @@ TEST_F(VandorDateRule, DatabaseAndReportFilesOfTheProgram) {
   std::string i = "I" + vandor_test::nul_padded("SALESRPT", 10);
   std::filesystem::remove("MODB.PD");
   make_program("MODB", 1, "DEMO", {c, i});
-  set_all(morning);
   for (const char* f : {"ORDS.VP", "SALESRPT.RV"}) {
     write("bmf.$$$", "\"SALES\",\"MODA\"\r\n");
+    set_all(morning);  // the run before wrote the source and its object now
     write(f, "x");
     set_mtime(f, morning + 1);
     Ending e = run("");

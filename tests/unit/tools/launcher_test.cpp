@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -170,11 +169,12 @@ class LauncherSession : public ::testing::Test {
   testing_support::TempDir dir;
   RecordingStarter starter;
   std::ostringstream out;
+  testing_support::VirtualClock clock;
 };
 
 TEST_F(LauncherSession, EndsWhenVandorLeavesTheClosingProcedure) {
   starter.vandor_leaves = {"QUORVA3\r\n"};
-  EXPECT_EQ(tools::run_session(starter, out), 0) << out.str();
+  EXPECT_EQ(tools::run_session(starter, out, clock), 0) << out.str();
   ASSERT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(starter.started[0].first, "VANDOR");
   EXPECT_TRUE(starter.started[0].second.empty());
@@ -183,7 +183,7 @@ TEST_F(LauncherSession, EndsWhenVandorLeavesTheClosingProcedure) {
 
 TEST_F(LauncherSession, RunsKestrunWithItsArgumentsThenVandorAfresh) {
   starter.vandor_leaves = {"kestrun N  SALES Y PLINK86\r\n", "QUORVA3\r\n"};
-  EXPECT_EQ(tools::run_session(starter, out), 0) << out.str();
+  EXPECT_EQ(tools::run_session(starter, out, clock), 0) << out.str();
   ASSERT_EQ(starter.started.size(), 3u);
   EXPECT_EQ(starter.started[0].first, "VANDOR");
   EXPECT_EQ(starter.started[1].first, "kestrun");
@@ -197,14 +197,14 @@ TEST_F(LauncherSession, RunsKestrunWithItsArgumentsThenVandorAfresh) {
 TEST_F(LauncherSession, EndsWhenNoCommandFileIsLeft) {
   write_file("QUORVA1.BAT", "kestrun N  OLD Y PLINK86\r\n");  // left by an earlier session
   starter.vandor_leaves = {std::nullopt};                     // e.g. ended by the interrupt key
-  EXPECT_EQ(tools::run_session(starter, out), 0) << out.str();
+  EXPECT_EQ(tools::run_session(starter, out, clock), 0) << out.str();
   ASSERT_EQ(starter.started.size(), 1u);
   EXPECT_FALSE(starter.command_file_at_start[0]);
 }
 
 TEST_F(LauncherSession, AnUnknownLineEndsTheSessionWithAMessage) {
   starter.vandor_leaves = {"del *.*\r\n"};
-  EXPECT_EQ(tools::run_session(starter, out), 1);
+  EXPECT_EQ(tools::run_session(starter, out, clock), 1);
   EXPECT_EQ(starter.started.size(), 1u);
   EXPECT_NE(out.str().find("unknown command"), std::string::npos) << out.str();
   EXPECT_FALSE(platform::file_exists("QUORVA1.BAT"));
@@ -233,7 +233,7 @@ TEST_F(LauncherSession, ALinkThatCannotRunLeavesTheBatchErrorFileAndStartsVandor
     else s.unstartable["kestrun"] = c.error;
     s.vandor_leaves = {"kestrun N DEF\\ SALES Y PLINK86\r\n", "QUORVA3\r\n"};
     std::ostringstream o;
-    EXPECT_EQ(tools::run_session(s, o), 0) << o.str();
+    EXPECT_EQ(tools::run_session(s, o, clock), 0) << o.str();
     ASSERT_EQ(s.started.size(), 2u) << o.str();
     EXPECT_EQ(s.started[1].first, "VANDOR");
     EXPECT_TRUE(s.started[1].second.empty());
@@ -249,7 +249,7 @@ TEST_F(LauncherSession, ALinkThatCannotRunLeavesTheBatchErrorFileAndStartsVandor
     s.absent = {"kestrun"};
     s.vandor_leaves = {line, "QUORVA3\r\n"};
     std::ostringstream o;
-    EXPECT_EQ(tools::run_session(s, o), 0) << o.str();
+    EXPECT_EQ(tools::run_session(s, o, clock), 0) << o.str();
     EXPECT_EQ(s.started.size(), 2u) << line;
     EXPECT_TRUE(fs::is_empty("DEF")) << line;
     EXPECT_FALSE(fs::exists("OTHER")) << line;
@@ -258,7 +258,7 @@ TEST_F(LauncherSession, ALinkThatCannotRunLeavesTheBatchErrorFileAndStartsVandor
 
 TEST_F(LauncherSession, AnAbsentVandorEndsTheSessionWithAMessage) {
   starter.absent = {"VANDOR"};
-  EXPECT_EQ(tools::run_session(starter, out), 1);
+  EXPECT_EQ(tools::run_session(starter, out, clock), 1);
   EXPECT_NE(out.str().find("VANDOR not found"), std::string::npos) << out.str();
 }
 
@@ -266,7 +266,7 @@ TEST_F(LauncherSession, AnAbsentVandorEndsTheSessionWithAMessage) {
 // never reported as missing.
 TEST_F(LauncherSession, AVandorThatCannotStartIsNamedWithTheReason) {
   starter.unstartable["VANDOR"] = EACCES;
-  EXPECT_EQ(tools::run_session(starter, out), 1);
+  EXPECT_EQ(tools::run_session(starter, out, clock), 1);
   EXPECT_NE(out.str().find(std::string("VANDOR cannot be started: ") + ::strerror(EACCES)), std::string::npos)
       << out.str();
   EXPECT_EQ(out.str().find("not found"), std::string::npos) << out.str();
@@ -276,8 +276,9 @@ TEST_F(LauncherSession, AVandorThatCannotStartIsNamedWithTheReason) {
 // named pipe would never come back: after a while the pipe gets the closing
 // procedure from here, the case fails, and the session can end.
 int session_that_cannot_hang(RecordingStarter& starter, std::ostream& out) {
+  testing_support::VirtualClock clock;
   std::ostringstream thread_out;
-  auto session = std::async(std::launch::async, [&] { return tools::run_session(starter, thread_out); });
+  auto session = std::async(std::launch::async, [&] { return tools::run_session(starter, thread_out, clock); });
   if (session.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
     ADD_FAILURE() << "the session waits on QUORVA1.BAT";
     int fd = ::open("QUORVA1.BAT", O_WRONLY | O_NONBLOCK);
@@ -330,7 +331,7 @@ TEST_F(LauncherSession, ACommandFileThatIsNoRegularFileIsRefused) {
 
 TEST_F(LauncherSession, RefusesAFolderThatIsNoQuorvaDisk) {
   fs::remove("FD01A");
-  EXPECT_EQ(tools::run_session(starter, out), 2);
+  EXPECT_EQ(tools::run_session(starter, out, clock), 2);
   EXPECT_TRUE(starter.started.empty());
   EXPECT_NE(out.str().find("FD01A"), std::string::npos) << out.str();
 }
@@ -396,6 +397,14 @@ class LauncherDate : public ::testing::Test {
   std::string table;
   RecordingStarter starter;
   std::ostringstream out;
+  testing_support::VirtualClock clock = five_march_2031();
+
+ private:
+  static testing_support::VirtualClock five_march_2031() {
+    testing_support::VirtualClock c;
+    c.y = 2031, c.m = 3, c.d = 5;
+    return c;
+  }
 };
 
 std::string fd01_with_date(const std::string& date, const std::string& end = "\r\n") {
@@ -435,7 +444,7 @@ TEST_F(LauncherDate, ASessionStartPutsTodayIntoTheDateRecordAlone) {
     RecordingStarter s;
     s.vandor_leaves = {"QUORVA3\r\n"};
     std::ostringstream o;
-    ASSERT_EQ(tools::run_session(s, o, framework::CalendarDate{5, 3, 2031}), 0) << o.str();
+    ASSERT_EQ(tools::run_session(s, o, clock), 0) << o.str();
     EXPECT_EQ(o.str(), "");
     const std::string now = read_file("FD01");
     EXPECT_EQ(now, c.before + c.date + c.after);
@@ -449,22 +458,13 @@ TEST_F(LauncherDate, ASessionStartPutsTodayIntoTheDateRecordAlone) {
   }
 }
 
-// Without a date given, the session takes the local date.
-TEST_F(LauncherDate, TheDateIsTheLocalDate) {
+// The session takes the date of its clock, a leap day included.
+TEST_F(LauncherDate, TheDateIsTheClocksDate) {
   write_file("TABLE.KYS", table);
   write_file("FD01", fd01_with_date("01/01/2026"));
-  auto today = [] {
-    time_t now = ::time(nullptr);
-    struct tm local {};
-    ::localtime_r(&now, &local);
-    char text[16];
-    ::strftime(text, sizeof text, "%d/%m/%y", &local);
-    return std::string(text);
-  };
-  const std::string before = today();
-  ASSERT_EQ(tools::run_session(starter, out), 0) << out.str();
-  const std::string date = framework::parse_config(read_file("FD01")).date_text;
-  EXPECT_TRUE(date == before || date == today()) << date;  // the session may cross midnight
+  clock.y = 2032, clock.m = 2, clock.d = 29;
+  ASSERT_EQ(tools::run_session(starter, out, clock), 0) << out.str();
+  EXPECT_EQ(framework::parse_config(read_file("FD01")).date_text, "29/02/32");
 }
 
 // FD01 short of its records, or a key table that cannot be read: FD01 is
@@ -492,7 +492,7 @@ TEST_F(LauncherDate, ADamagedFileLeavesFd01AloneWithAMessage) {
     RecordingStarter s;
     s.vandor_leaves = {"QUORVA3\r\n"};
     std::ostringstream o;
-    EXPECT_EQ(tools::run_session(s, o, framework::CalendarDate{5, 3, 2031}), 0);
+    EXPECT_EQ(tools::run_session(s, o, clock), 0);
     EXPECT_EQ(read_file("FD01"), c.fd01);
     EXPECT_NE(o.str().find(std::string("quorva: ") + c.names), std::string::npos) << o.str();
     EXPECT_NE(o.str().find("the date in FD01 is left as it is"), std::string::npos) << o.str();
