@@ -292,7 +292,6 @@ std::string config_date_text(const framework::CalendarDate& d, const std::string
   return digits.substr(0, 2) + "/" + digits.substr(2, 2) + "/" + digits.substr(6, 2);
 }
 
-
 // Puts the date into FD01's date text as the configuration program does:
 // the whole file is read and checked, record 3 alone is replaced and the file
 // is written as a whole under a temporary name and renamed into place. A key

@@ -278,7 +278,8 @@ TEST_F(LauncherSession, AVandorThatCannotStartIsNamedWithTheReason) {
 int session_that_cannot_hang(RecordingStarter& starter, std::ostream& out) {
   testing_support::VirtualClock clock;
   std::ostringstream thread_out;
-  auto session = std::async(std::launch::async, [&] { return tools::run_session(starter, thread_out, clock); });
+  auto session =
+      std::async(std::launch::async, [&] { return tools::run_session(starter, thread_out, clock); });
   if (session.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
     ADD_FAILURE() << "the session waits on QUORVA1.BAT";
     int fd = ::open("QUORVA1.BAT", O_WRONLY | O_NONBLOCK);
