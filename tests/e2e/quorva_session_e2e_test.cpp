@@ -25,7 +25,8 @@ class QuorvaSession : public e2e::DiskSession {
   bool wait_for_program(const std::string& program) {
     const fs::path exe = fs::canonical(bin(program));
     const fs::path disk = fs::canonical(disk_);
-    for (int tries = 0; tries < 300; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         std::error_code e1, e2;

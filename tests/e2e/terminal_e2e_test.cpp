@@ -69,7 +69,7 @@ class TerminalE2E : public testing::Test {
   // screen, the cursor shown, the keypad in its normal mode.
   void expect_restored(e2e::TmuxSession& s, const std::string& how) {
     ASSERT_TRUE(s.wait_for("probe ended ")) << s.capture();
-    ASSERT_TRUE(s.wait_for("probe ended " + how + "\n", 1)) << s.capture();
+    ASSERT_TRUE(s.wait_for("probe ended " + how + "\n")) << s.capture();
     ASSERT_TRUE(s.wait_for("icanon echo")) << s.capture();
     EXPECT_EQ(s.capture().find("-icanon"), std::string::npos) << s.capture();
     EXPECT_EQ(s.pane_value("#{alternate_on}"), "0");
@@ -80,7 +80,8 @@ class TerminalE2E : public testing::Test {
 
   // The probe's process id, which it records once it runs.
   pid_t probe_pid() {
-    for (int tries = 0; tries < 500; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
       std::ifstream in(dir_ / "probe_pid.txt");
       long pid = 0;
       if (in >> pid && pid > 0) return static_cast<pid_t>(pid);
@@ -120,9 +121,9 @@ TEST_F(TerminalE2E, TooSmallTerminalShowsANoticeUntilEnlarged) {
   ASSERT_EQ(s.run({"resize-window", "-t", s.name(), "-x", "70", "-y", "20"}), 0);
   EXPECT_TRUE(s.wait_for("QUORVA needs a terminal of at least 80 x 25; this one is 70 x 20")) << s.capture();
   ASSERT_TRUE(s.send_keys({"Up"}));  // typed blind: dropped
-  // Nothing on the screen shows the key was read; give the probe time to
-  // read it before the terminal grows again, or it would count as typed.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Nothing on the screen shows the key was read; the probe must have read
+  // it before the terminal grows again, or it would count as typed.
+  ASSERT_TRUE(s.wait_input_read()) << "the probe does not read its keys";
   ASSERT_EQ(s.run({"resize-window", "-t", s.name(), "-x", "80", "-y", "25"}), 0);
   ASSERT_TRUE(s.wait_for("ready")) << s.capture();
   expect_frame(s);
@@ -210,7 +211,7 @@ TEST_F(TerminalE2E, KeysArriveAsDosKeyValuesAndEscEnds) {
   for (const auto& c : cases) {
     ASSERT_TRUE(s.send_keys(c.send));
     const std::string want = "key " + std::to_string(++n) + ": " + c.shown + " .";
-    EXPECT_TRUE(s.wait_for(want, 5)) << c.send.back() << " should show " << want << "\n" << s.capture();
+    EXPECT_TRUE(s.wait_for(want)) << c.send.back() << " should show " << want << "\n" << s.capture();
   }
   ASSERT_TRUE(s.send_keys({"Escape"}));
   expect_restored(s, "with status 0");

@@ -4,6 +4,10 @@
 // when the session object goes.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +64,9 @@ class TmuxSession {
     return out;
   }
 
-  // Polls the pane until it shows `text`; false after `seconds`.
-  bool wait_for(const std::string& text, double seconds = 10) {
+  // Polls the pane until it shows `text`; false after `seconds`. The
+  // deadline is far beyond any program's start on a loaded machine.
+  bool wait_for(const std::string& text, double seconds = 30) {
     return poll([&] { return capture().find(text) != std::string::npos; }, seconds);
   }
 
@@ -73,8 +78,24 @@ class TmuxSession {
     return out;
   }
 
-  bool wait_until_dead(double seconds = 10) {
+  bool wait_until_dead(double seconds = 30) {
     return poll([&] { return pane_value("#{pane_dead}") == "1"; }, seconds);
+  }
+
+  // Waits until the program in the pane has read every byte typed so far:
+  // the pane's terminal holds no input; false after `seconds`. For keys
+  // whose reading shows nothing on the screen.
+  bool wait_input_read(double seconds = 30) {
+    const int fd = ::open(pane_value("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool read = poll(
+        [&] {
+          int waiting = 0;
+          return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+        },
+        seconds);
+    ::close(fd);
+    return read;
   }
 
   // Runs tmux with `args` against this server; returns its exit status and

@@ -66,7 +66,7 @@ TEST_F(VeskarSession, NewReportOnTheDemoSystem) {
   ASSERT_TRUE(s.send_keys({"C-f"}));
   ASSERT_TRUE(s.wait_for("Field:")) << s.capture();
   ASSERT_TRUE(s.send_keys({"NEWFLD", "Enter"}));
-  ASSERT_TRUE(s.wait_for("Continue, Next field, List fields or Re-enter", 15)) << s.capture();
+  ASSERT_TRUE(s.wait_for("Continue, Next field, List fields or Re-enter")) << s.capture();
   ASSERT_TRUE(s.send_keys({"Enter"}));
   ASSERT_TRUE(s.send_keys({"New field", "Enter"}));
   ASSERT_TRUE(s.wait_for("NU - Numeric")) << s.capture();
@@ -77,11 +77,11 @@ TEST_F(VeskarSession, NewReportOnTheDemoSystem) {
   ASSERT_TRUE(s.send_keys({"N", "Enter"}));
   ASSERT_TRUE(s.wait_for("If the field is to be an array")) << s.capture();
   ASSERT_TRUE(s.send_keys({"N", "Enter"}));
-  ASSERT_TRUE(s.wait_for("Field details added to system definition", 15)) << s.capture();
+  ASSERT_TRUE(s.wait_for("Field details added to system definition")) << s.capture();
   ASSERT_TRUE(s.send_keys({"Enter"}));
-  ASSERT_TRUE(s.wait_for("Continue, Next field or Re-enter", 15)) << s.capture();
+  ASSERT_TRUE(s.wait_for("Continue, Next field or Re-enter")) << s.capture();
   ASSERT_TRUE(s.send_keys({"Enter"}));
-  ASSERT_TRUE(s.wait_for("Press  Alt & H for a list of commands", 15)) << s.capture();
+  ASSERT_TRUE(s.wait_for("Press  Alt & H for a list of commands")) << s.capture();
 
   // Save and exit under its own name, then leave VESKAR and the session.
   ASSERT_TRUE(s.send_keys({"C-e"}));

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/file_lock.h"
@@ -103,10 +104,11 @@ TEST_F(LockInAnotherProgram, IsReleasedWhenThatProgramIsReplacedByExec) {
   ASSERT_GT(pid, 0);
   // The kernel lets go of the lock when the exec closes the descriptor, which
   // can finish a moment after the pipe shows the exec; the sleeping program
-  // itself never lets go, so a lock taken within the second is the exec's.
+  // itself never lets go, so a lock taken while it sleeps is the exec's.
   FileLock lock;
   LockResult result = lock.take(kLockFile);
-  for (int tries = 0; result == LockResult::Busy && tries < 1000; ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (result == LockResult::Busy && std::chrono::steady_clock::now() < deadline) {
     ::usleep(1000);
     result = lock.take(kLockFile);
   }

@@ -55,7 +55,7 @@ struct LoopOrder {
 };
 
 // What travels to another program and back: an order, and its answer.
-enum class Order : int { kCall, kBeginBatch, kCommitBatch, kCommitAfter, kLoop };
+enum class Order : int { kCall, kBeginBatch, kCommitBatch, kCommitWhenTold, kLoop };
 struct Message {
   Order order = Order::kCall;
   std::int16_t function = 0, channel = 0, key_length = 0, record_in = 0;
@@ -64,7 +64,6 @@ struct Message {
   char key_in[platform::kKeyFieldLength] = {};
   char key_out[platform::kKeyFieldLength] = {};
   char filename[32] = {};
-  int milliseconds = 0;   // kCommitAfter
   LoopOrder loop;         // kLoop
   int failures = 0;       // kLoop: requests that did not end as they must
   int first_failure = 0;  // kLoop: the first such status
@@ -163,11 +162,13 @@ void serve(int busy_timeout_ms, int orders, int answers, int reports) {
       case Order::kCommitBatch:
         m.error_code = static_cast<std::int16_t>(engine.commit_batch(m.channel));
         break;
-      case Order::kCommitAfter:
+      case Order::kCommitWhenTold: {
         if (!write_all(answers, &m, sizeof m)) return;
-        ::usleep(static_cast<useconds_t>(m.milliseconds) * 1000);
+        Message go;
+        if (!read_all(orders, &go, sizeof go)) return;
         m.error_code = static_cast<std::int16_t>(engine.commit_batch(m.channel));
         break;
+      }
       case Order::kLoop:
         run_loop(engine, m, reports);
         break;
@@ -175,6 +176,10 @@ void serve(int busy_timeout_ms, int orders, int answers, int reports) {
     if (!write_all(answers, &m, sizeof m)) break;
   }
 }
+
+// A busy timeout no wait of a loaded machine comes near, for the programs
+// of the tests whose subject is not how long a request waits.
+constexpr int kPatientMs = 60000;
 
 // Another program of the family: a child process with an engine of its own
 // that carries out the orders sent to it, in the folder of the test.
@@ -226,14 +231,18 @@ class OtherProgram {
   }
   int begin_batch() { return order(Order::kBeginBatch).error_code; }
   int commit_batch() { return order(Order::kCommitBatch).error_code; }
-  // The batch commits `ms` milliseconds after this returns; answer() then
-  // gives the commit's status.
-  void commit_after(int ms) {
+  // The batch commits once tell() is called; answer() then gives the
+  // commit's status.
+  void commit_when_told() { order(Order::kCommitWhenTold); }
+  void tell() { send(Message{}); }
+  // One request sent without waiting; answer() gives its result.
+  void start_call(int function, const std::string& key, int record) {
     Message m;
-    m.order = Order::kCommitAfter;
+    m.function = static_cast<std::int16_t>(function);
     m.channel = 1;
-    m.milliseconds = ms;
-    ask(m);
+    m.record_in = static_cast<std::int16_t>(record);
+    std::memcpy(m.key_in, padded(key).data(), sizeof m.key_in);
+    send(m);
   }
   // Starts a loop and returns at once; answer() waits for its end.
   void start(const LoopOrder& loop) {
@@ -397,7 +406,7 @@ TEST_F(KeyedEngineSharingTest, TwoProgramsWithTheFileOpenTakeTurnsWithoutWaiting
 TEST_F(KeyedEngineSharingTest, TwoProgramsAddingAtOnceNeverTakeTheSameSuffix) {
   constexpr int kLength = 8;
   constexpr int kAdds = 150;
-  OtherProgram a, b;
+  OtherProgram a(kPatientMs), b(kPatientMs);
   ASSERT_TRUE(a.started() && b.started());
   ASSERT_EQ(a.call(platform::kFnCreate, "", 0, "SHARED.PD", kLength, 'D').error_code, 0);
   ASSERT_EQ(b.call(platform::kFnOpen, "", 0, "SHARED.PD").error_code, 0);
@@ -438,12 +447,12 @@ TEST_F(KeyedEngineSharingTest, TwoProgramsAddingAtOnceNeverTakeTheSameSuffix) {
   EXPECT_EQ(next_b, 1000 + kAdds);
 }
 
-// A long write of another program (a batch held open for a while) is waited
-// out: an add sent meanwhile goes on when the batch commits instead of ending
-// in status 27, and a search sent meanwhile does not wait at all and does not
-// see the batch's key before its commit.
+// A long write of another program (a batch held open until the test lets it
+// commit) is waited out: an add sent meanwhile goes on when the batch commits
+// instead of ending in status 27, and a search sent meanwhile does not wait
+// at all (busy timeout 0) and does not see the batch's key before its commit.
 TEST_F(KeyedEngineSharingTest, ARequestWaitsOnlyForTheOtherProgramsWrite) {
-  OtherProgram holder, writer, reader(0);
+  OtherProgram holder(kPatientMs), writer(kPatientMs), reader(0);
   ASSERT_TRUE(holder.started() && writer.started() && reader.started());
   ASSERT_EQ(holder.call(platform::kFnCreate, "", 0, "LONG.PD", 8, 'U').error_code, 0);
   ASSERT_EQ(writer.call(platform::kFnOpen, "", 0, "LONG.PD").error_code, 0);
@@ -452,11 +461,16 @@ TEST_F(KeyedEngineSharingTest, ARequestWaitsOnlyForTheOtherProgramsWrite) {
 
   ASSERT_EQ(holder.begin_batch(), 0);
   ASSERT_EQ(holder.call(platform::kFnAddKey, "BATCH", 2).error_code, 0);
-  holder.commit_after(300);  // well inside the writer's 1.5 s
+  holder.commit_when_told();
   EXPECT_EQ(reader.call(platform::kFnFindEqual, "BEFORE").error_code, 0);
   EXPECT_EQ(reader.call(platform::kFnFindEqual, "BATCH").error_code, platform::kStatusKeyNotFound);
-  EXPECT_EQ(writer.call(platform::kFnAddKey, "WAITED", 3).error_code, 0);
+  writer.start_call(platform::kFnAddKey, "WAITED", 3);
+  // The add cannot end while the batch holds the file: an answer now would
+  // be a refusal that did not wait.
+  EXPECT_FALSE(writer.answered(200));
+  holder.tell();
   EXPECT_EQ(holder.answer().error_code, 0);  // the commit
+  EXPECT_EQ(writer.answer().error_code, 0);
 
   for (auto [key, record] : {std::pair{"BATCH"s, 2}, std::pair{"WAITED"s, 3}}) {
     Message m = reader.call(platform::kFnFindEqual, key);
@@ -475,14 +489,14 @@ TEST_F(KeyedEngineSharingTest, AProgramKilledInTheMiddleOfItsRequestsLeavesAWhol
   constexpr int kLength = 12;  // "D": 10 bytes of user key and the suffix
   constexpr int kRounds = 6;
   constexpr int kSurvivorAdds = 30;
-  OtherProgram survivor;
+  OtherProgram survivor(kPatientMs);
   ASSERT_TRUE(survivor.started());
   ASSERT_EQ(survivor.call(platform::kFnCreate, "", 0, "KILL.SY", kLength, 'D').error_code, 0);
 
   std::vector<int> last_reported(kRounds, -1);
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    OtherProgram victim;
+    OtherProgram victim(kPatientMs);
     ASSERT_TRUE(victim.started());
     ASSERT_EQ(victim.call(platform::kFnOpen, "", 0, "KILL.SY").error_code, 0);
     LoopOrder loop;
