@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds QUORVA into build/ (release with debug information).
+# Builds QUORVA into build/ (the Release build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -148,4 +149,40 @@ struct MessageRowClock : VirtualClock {
   }
 };
 
+// A locale with a decimal comma for one category while it lives; the
+// category's locale before it comes back at the end. The bootstrap
+// generates it; where it cannot be set, `set` is false.
+class CommaLocale {
+ public:
+  explicit CommaLocale(int category) : category_(category) {
+    const char* old = std::setlocale(category, nullptr);
+    saved_ = old ? old : "C";
+    set = std::setlocale(category, "de_DE.UTF-8") != nullptr;
+  }
+  ~CommaLocale() { std::setlocale(category_, saved_.c_str()); }
+  CommaLocale(const CommaLocale&) = delete;
+  CommaLocale& operator=(const CommaLocale&) = delete;
+  bool set = false;
+
+ private:
+  int category_;
+  std::string saved_;
+};
+
+// True in the project's CI, where every locale a test needs must be there.
+inline bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
 }  // namespace testing_support
+
+// Ends a test that needs the comma locale `locale` (a CommaLocale) when it
+// could not be set: a failure in CI, elsewhere a skip that says why.
+#define QUORVA_NEED_COMMA_LOCALE(locale)                                              \
+  do {                                                                                \
+    if (!(locale).set) {                                                              \
+      if (testing_support::in_ci()) FAIL() << "the locale de_DE.UTF-8 cannot be set"; \
+      GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/bootstrap.sh generates it)";    \
+    }                                                                                 \
+  } while (false)

@@ -970,14 +970,16 @@ TEST(SystemFieldEntry, OnlyYesOrNoFlagsAreValid) {
     bool valid;
   } cases[] = {{'N', 'N', true}, {'Y', 'Y', true}, {'e', 'N', false}, {'N', '\0', false}, {'y', 'N', false}};
   for (const Case& c : cases) {
-    SystemField f;
-    f.name = "AMOUNT";
-    f.type = "NU";
-    f.width = 10;
-    f.decimals = 2;
-    f.layout_width = 10;
-    f.right_justify = c.right_justify;
-    f.array = c.array;
+    const SystemField f{.name = "AMOUNT",
+                        .file = "",
+                        .description = "",
+                        .type = "NU",
+                        .width = 10,
+                        .decimals = 2,
+                        .right_justify = c.right_justify,
+                        .fill = "",
+                        .array = c.array,
+                        .layout_width = 10};
     EXPECT_EQ(definitions::system_field_valid(f), c.valid)
         << "right justify " << int(c.right_justify) << ", array " << int(c.array);
   }

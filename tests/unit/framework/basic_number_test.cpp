@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "tests/support/test_helpers.h"
+
 namespace framework {
 namespace {
 
@@ -60,12 +62,10 @@ TEST(BasicVal, ReadsTheLeadingNumber) {
 
 TEST(BasicVal, IgnoresTheLocale) {
   // A locale with a decimal comma must not change how numbers are read or shown.
-  const char* old = std::setlocale(LC_ALL, nullptr);
-  std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale installed";
+  testing_support::CommaLocale comma(LC_ALL);
+  QUORVA_NEED_COMMA_LOCALE(comma);
   EXPECT_DOUBLE_EQ(basic_val("12.5"), 12.5);
   EXPECT_EQ(format_using(12.5, "###.##"), " 12.50");
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 struct MbfCase {

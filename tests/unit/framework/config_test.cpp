@@ -71,12 +71,10 @@ TEST(Config, LfLinesAndAnEmptyDirectory) {
 }
 
 TEST(Config, NumbersDoNotFollowTheLocale) {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = old ? old : "C";
-  bool comma_locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  testing_support::CommaLocale comma(LC_NUMERIC);
+  QUORVA_NEED_COMMA_LOCALE(comma);
   framework::Config c = framework::parse_config(joined(kRecords));
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_DOUBLE_EQ(c.print_width_inches, 13.5) << (comma_locale ? "de_DE" : "C locale only");
+  EXPECT_DOUBLE_EQ(c.print_width_inches, 13.5);
 }
 
 TEST(Config, ColoursAreHeldToZeroToFifteen) {
