@@ -797,3 +797,9 @@ void KeyedEngine::rollback_batch(int number) {
 }
 
 }  // namespace platform
+
+// The statically linked programs take SQLite's one call of the dynamic
+// loader (for loadable extensions, which the system never loads) here
+// instead (the link wraps `dlopen`): a static program then holds no loader
+// that would need the build machine's shared C library at run time.
+extern "C" void* __wrap_dlopen(const char*, int) { return nullptr; }
