@@ -175,8 +175,12 @@ std::vector<std::string> handoff_values(const Handoff& h) {
     v.push_back(std::to_string(kRootModuleFileLimit));
     return v;
   }
-  v.push_back(std::to_string(std::max<std::size_t>(1, h.tables.files.size())));
-  for (const RootFile& f : h.tables.files) {
+  // A batch without database files still has a table of one row: an empty
+  // one, so that a reader of size x 61 values finds them all.
+  const std::vector<RootFile> empty_row(1);
+  const std::vector<RootFile>& rows = h.tables.files.empty() ? empty_row : h.tables.files;
+  v.push_back(std::to_string(rows.size()));
+  for (const RootFile& f : rows) {
     for (const std::string* s : {&f.name, &f.attribute1, &f.attribute2, &f.attribute3}) v.push_back(*s);
     v.push_back(std::to_string(f.index_use));
     for (const RootIndex& i : f.indexes)

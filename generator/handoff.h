@@ -65,7 +65,8 @@ struct Handoff {
 // root-module mark, prefix, batch name, an empty reserved value, the options
 // Generate, Compile, Networked, All Modules, Link, Linker, Switches,
 // Libraries, Objects, the compile-only flag, the ten keywords, the table size
-// and, after a collection, the rows of the tables.
+// and, after a collection, the rows of the tables: one empty row (empty texts,
+// code 0, indexes not used) when no module uses a database file.
 std::vector<std::string> handoff_values(const Handoff& h);
 
 // Collects the root-module tables over every module of the batch: the file

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "definitions/bytes.h"
-#include "definitions/definition_file.h"
 #include "definitions/keyed_channels.h"
 #include "framework/field_editor.h"
 #include "framework/frame.h"
@@ -114,6 +113,23 @@ std::optional<std::string_view> text_fault(std::string_view text, char quote) {
   return std::nullopt;
 }
 
+// An action generated as it stands into next_prog = "...": RETURN, a menu
+// MENU0-MENU9, or a name of the target language, whose names are significant
+// to 10 characters.
+bool valid_action(std::string_view action) {
+  const auto name_char = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  return !action.empty() && action.size() <= kActionWidth &&
+         std::all_of(action.begin(), action.end(), name_char);
+}
+
+// The expression of a "*V " title has at least one character other than a
+// blank.
+bool names_an_expression(std::string_view title) {
+  return title.substr(kVariableTitle.size()).find_first_not_of(' ') != std::string_view::npos;
+}
+
 std::string title_of(const MenuDefinition& menu) {
   return menu.title.starts_with(kVariableTitle) ? menu.title : framework::upper_case(menu.title);
 }
@@ -127,11 +143,12 @@ std::vector<std::string> menu_faults(const MenuDefinition& menu) {
   const bool variable = title.starts_with(kVariableTitle);
   if (auto why = text_fault(title, variable ? 0 : kQuote))
     faults.push_back(name + ": the title holds " + std::string(*why));
+  if (variable && !names_an_expression(title))
+    faults.push_back(name + ": the title \"*V \" names no expression");
   for (std::size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
     const std::string which = name + " item " + std::to_string(i + 1);
-    // MENU0-MENU9 and RETURN are names of the family too.
-    if (!definitions::valid_name(item.action))
+    if (!valid_action(item.action))
       faults.push_back(which + ": the action \"" + item.action + "\" is not a program, a menu or RETURN");
     if (auto why = text_fault(item.text, kQuote))
       faults.push_back(which + ": the item text holds " + std::string(*why));

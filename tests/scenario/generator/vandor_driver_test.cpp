@@ -235,6 +235,7 @@ TEST_F(VandorBatch, FirstModuleIsTheRootAndTheSecondGetsPrefixB) {
   EXPECT_EQ(handoff(9), "");
   EXPECT_EQ(handoff(10), "SALES");
   EXPECT_EQ(handoff(32), "1");  // no module uses a database file
+  EXPECT_EQ(chain.handoff_values.size(), 32u + 61u) << "one empty row follows the size";
 
   // The next run resumes without questions.
   e = run("");

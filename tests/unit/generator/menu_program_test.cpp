@@ -502,14 +502,34 @@ TEST_F(MenuProgram, TextsThatCannotStandInTheSourceAreFaults) {
        "Main",
        {"PAY-ROLL", "Back", ""},
        "MENU0 item 1: the action \"PAY-ROLL\" is not a program, a menu or RETURN"},
-      {"action in lower case",
-       "Main",
-       {"payroll", "Back", ""},
-       "MENU0 item 1: the action \"payroll\" is not a program, a menu or RETURN"},
       {"empty action",
        "Main",
        {"", "Back", ""},
        "MENU0 item 1: the action \"\" is not a program, a menu or RETURN"},
+      {"action with a quote",
+       "Main",
+       {"PAY\"ROLL", "Back", ""},
+       "MENU0 item 1: the action \"PAY\"ROLL\" is not a program, a menu or RETURN"},
+      {"action with a blank inside",
+       "Main",
+       {"PAY ROLL", "Back", ""},
+       "MENU0 item 1: the action \"PAY ROLL\" is not a program, a menu or RETURN"},
+      {"action with a trailing blank",
+       "Main",
+       {"PAYROLL ", "Back", ""},
+       "MENU0 item 1: the action \"PAYROLL \" is not a program, a menu or RETURN"},
+      {"action with a control character",
+       "Main",
+       {"PAY\tROLL", "Back", ""},
+       "MENU0 item 1: the action \"PAY\tROLL\" is not a program, a menu or RETURN"},
+      {"variable title without an expression",
+       "*V ",
+       {"RETURN", "Back", ""},
+       "MENU0: the title \"*V \" names no expression"},
+      {"variable title of blanks only",
+       "*V    ",
+       {"RETURN", "Back", ""},
+       "MENU0: the title \"*V \" names no expression"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -525,6 +545,26 @@ TEST_F(MenuProgram, TextsThatCannotStandInTheSourceAreFaults) {
     EXPECT_TRUE(has_line(code, "PROCEDURE menu_1")) << "the other menus are still written";
     EXPECT_FALSE(r.complete());
   }
+}
+
+// An action of up to 10 letters, digits and underscores is a name of the
+// generated program and stands in next_prog as it is.
+TEST_F(MenuProgram, ActionsOfTheTargetLanguageStandAsTheyAre) {
+  menu(0, "Main",
+       {{"PROG1", "Short", ""},
+        {"prog1", "Lower case", ""},
+        {"PAYROLL_01", "Ten characters", ""},
+        {"MONTHEND9", "Nine characters", ""},
+        {"_x", "Underscore first", ""},
+        {"MENU3", "A menu", ""},
+        {"RETURN", "Leave", ""}});
+  MenuResult r = run();
+  EXPECT_EQ(r.faults, std::vector<std::string>{});
+  EXPECT_TRUE(r.complete());
+  const std::vector<std::string> code = code_of(r.text);
+  for (const char* target : {"PROG1", "prog1", "PAYROLL_01", "MONTHEND9", "_x", "MENU3"})
+    EXPECT_TRUE(has_line(code, "      next_prog = \""s + target + "\"")) << target;
+  EXPECT_TRUE(has_line(code, "      next_prog = ''"));
 }
 
 TEST_F(MenuProgram, QuoteInTheSystemDescriptionStopsEveryProcedure) {
