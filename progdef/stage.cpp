@@ -19,6 +19,7 @@
 #include "framework/text_items.h"
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
+#include "progdef/definition_lock.h"
 
 namespace progdef {
 
@@ -128,10 +129,16 @@ std::string type_text(int type_code) {
 
 // ---- start and the order of the screens ----------------------------------
 
+Stage::~Stage() { unlock_program_definition(p); }
+
 void load_stage(Stage& s) {
   Program& p = s.p;
   s.values = parse_stage_values(p.chain.stage_values);
   p.editor.escaped = s.values.escape != 0;
+  if (!lock_program_definition(p, s.values.program)) {
+    framework::show_message(p, kProgramLocked, "", true);
+    failure_exit(p);
+  }
   s.databases = load_program_databases(p);
   for (int n = 1; n <= kMaxDatabases; ++n) {
     if (s.databases[n].empty()) continue;

@@ -43,8 +43,13 @@ enum class Leave {
   Previous,  // the previous screen of VOLTRA3 (loops back to the formats)
 };
 
+// A stage holds the edit lock of its program definition from load_stage on
+// and gives it up when it goes.
 struct Stage {
   explicit Stage(framework::Program& program) : p(program) {}
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
   framework::Program& p;
   StageValues values;
   ProgramDatabases databases;
@@ -71,7 +76,9 @@ struct Screens {
 };
 
 // The start of VOLTRA3's body: the stage values from the chain area, the
-// escape indication they hand over, the program databases looked up in the
+// escape indication they hand over, the edit lock of the program definition
+// (held by another program: kProgramLocked, timed, then the failure exit),
+// the program databases looked up in the
 // system definition ("Unable to find database " + name + " on system
 // definition", timed, then the failure exit), the primary kind and key paths.
 void load_stage(Stage& s);
