@@ -62,9 +62,16 @@ int count_last_line(const Report& r);
 // leaves both files as they were). Run-time errors go to the trap.
 void save_report_files(framework::Program& p, Report& r);
 
-// Adds the "C" entry and the "D" cross-reference entry; false (after the
-// keyed-file error display) when the first add fails.
-bool add_system_field(framework::Program& p, const SystemField& f);
+enum class FieldAdd { Added, DefinedMeanwhile, Failed };
+// Adds the "C" entry and the "D" cross-reference entry of a field new to the
+// system, in one engine group: a program killed between them leaves
+// neither. Inside the group the name is looked up again; a field of that
+// name that another program defined meanwhile is left as it is stored and
+// nothing is added (DefinedMeanwhile). A "D" entry already on file (left by
+// an older add cut short) is the cross-reference wanted. Failed, with
+// nothing added, after the keyed-file error display (shown once the group
+// is rolled back).
+FieldAdd add_system_field(framework::Program& p, const SystemField& f);
 
 // The journal of an edit. A report's files change in place while it is
 // edited, so the edit keeps on the disk what puts it back: the backups
