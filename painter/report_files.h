@@ -9,6 +9,7 @@
 #include <string>
 
 #include "definitions/definition_file.h"
+#include "definitions/report_journal.h"
 #include "definitions/report_read.h"
 #include "definitions/system_entries.h"
 #include "framework/program.h"
@@ -87,7 +88,9 @@ FieldAdd add_system_field(framework::Program& p, const SystemField& f);
 bool make_backups(framework::Program& p, const std::string& report, int* error = nullptr);
 // Opens the journal (backups for a report that `existed`, else the mark);
 // one that cannot be made is removed again and raises the run-time error of
-// the failed write.
+// the failed write. This and the two below change the journal within a
+// definitions::JournalChange, so that a program reading the report
+// meanwhile never sees half a change.
 void start_edit_journal(framework::Program& p, const std::string& report, bool existed);
 // Removes the journal: ".brl" or the mark first, on the disk before the
 // next step, then ".brd".
@@ -96,17 +99,10 @@ void delete_backups(framework::Program& p, const std::string& report);
 // ".RL" is forced with its folder as it is put in place) to the disk, then
 // removes the journal.
 void commit_edit(framework::Program& p, const std::string& report);
-// Renames each backup over its original in one step, ".brd" first and
-// ".brl" last (an original without a backup is kept; a missing one takes the
-// upper-case name), then removes the mark.
-void restore_backups(framework::Program& p, const std::string& report);
-
-enum class EditRecovery { None, Restored, Removed };
-// Puts back a report whose edit did not finish, from its journal: with a
-// ".brl", the backups are restored (Restored); with the mark, the report's
-// ".rl", ".rd" and the mark are deleted (Removed); a ".brd" alone, left by a
-// save that was committed, is deleted (None). Every step can be repeated, so
-// a recovery cut short is finished by the next one.
-EditRecovery recover_edit(framework::Program& p, const std::string& report);
+// Putting back an unfinished edit: shared with the programs that read a
+// report while it may be edited (definitions/report_journal.h).
+using definitions::EditRecovery;
+using definitions::recover_edit;
+using definitions::restore_backups;
 
 }  // namespace painter

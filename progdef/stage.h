@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "definitions/report.h"
 #include "framework/program.h"
 #include "progdef/program_definition.h"
 
@@ -109,9 +111,11 @@ void load_stage(Stage& s);
 // which and with which stage code, and the run ends to the operating system.
 void after_exit(framework::Program& p);
 
-// Whether `report` is a name of the family whose two files, ".RD" and
-// ".RL", are both in the definition directory.
-bool report_on_disk(framework::Program& p, const std::string& report);
+// The report `report` as it was last saved (never the half-edited files of
+// an edit in another program; an edit that never finished is put back
+// first, with the painter's timed message). Nothing when the name is not
+// one of the family or the report has no ".RD" or no ".RL" as saved.
+std::optional<definitions::Report> read_saved_report(framework::Program& p, const std::string& report);
 
 // The start from the shell, `VOLTRA3 PROGRAM [STAGE]`, standing in for the
 // earlier stages: {dir}PROGRAM.PD opened on channel 1 (it must exist, with a
