@@ -114,6 +114,10 @@ std::array<Placement, kMaxFields + 1> read_placements(framework::Program& p, con
 
 }  // namespace
 
+// The ".RD" (or a backup of it) at `file` and a layout file by its whole name.
+static void open_definition_file(framework::Program& p, const std::string& file);
+static void read_layout_file(framework::Program& p, Report& r, const std::string& name);
+
 FieldRecord decode_field(std::string_view b) {
   FieldRecord f;
   f.in_use = get8(b, field::kFlag) == framework::kInUse;
@@ -191,11 +195,14 @@ std::string encode_placement_record(const Report& r, int column, int block) {
   return rec;
 }
 
-void open_report_definition_file(framework::Program& p, const std::string& report) {
+void open_definition_file(framework::Program& p, const std::string& file) {
   p.files.close(kReportDefinitionFile);
-  if (int error = p.files.open(kReportDefinitionFile, definition_file(p, report, ".RD"),
-                               platform::FileMode::Random, kRecordLength))
+  if (int error = p.files.open(kReportDefinitionFile, file, platform::FileMode::Random, kRecordLength))
     throw framework::RuntimeError{error, kOpenLocation};
+}
+
+void open_report_definition_file(framework::Program& p, const std::string& report) {
+  open_definition_file(p, definition_file(p, report, ".RD"));
 }
 
 void close_report_definition(framework::Program& p) {
@@ -224,8 +231,11 @@ bool layout_valid(const Report& r) {
 }
 
 void read_layout(framework::Program& p, Report& r) {
+  read_layout_file(p, r, definition_file(p, r.name, ".RL"));
+}
+
+void read_layout_file(framework::Program& p, Report& r, const std::string& name) {
   if (!layout_valid(r)) report_corruption(p);
-  const std::string name = definition_file(p, r.name, ".RL");
   int error = 0;
   const std::optional<std::string> text = platform::read_whole_file(name, &error);
   if (!text) framework::raise_file_error(error, name, kReadLayoutLocation);
@@ -236,12 +246,17 @@ void read_layout(framework::Program& p, Report& r) {
 }
 
 Report read_report(framework::Program& p, const std::string& name) {
+  return read_report(p, name, ".RD", ".RL");
+}
+
+Report read_report(framework::Program& p, const std::string& name, const std::string& definition_ext,
+                   const std::string& layout_ext) {
   Report r;
   r.name = name;
-  open_report_definition_file(p, name);
+  open_definition_file(p, definition_file(p, name, definition_ext));
   read_report_definition(p, r);
   close_report_definition(p);
-  read_layout(p, r);
+  read_layout_file(p, r, definition_file(p, name, layout_ext));
   return r;
 }
 

@@ -32,6 +32,10 @@ void read_layout(framework::Program& p, Report& r);
 // and the placement table read and the file closed again, then its layout.
 // Failures as those of the steps.
 Report read_report(framework::Program& p, const std::string& name);
+// The same from the report's files of extensions `definition_ext` (in place
+// of ".RD") and `layout_ext` (in place of ".RL"): the backups of an edit.
+Report read_report(framework::Program& p, const std::string& name, const std::string& definition_ext,
+                   const std::string& layout_ext);
 
 // Width 1-254 and last line 0-100.
 bool layout_valid(const Report& r);

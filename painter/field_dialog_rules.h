@@ -88,6 +88,8 @@ inline constexpr const char* kIndexName = "Enter field name";
 inline constexpr const char* kDefinedArray = "Defined array is only";
 inline constexpr const char* kAddedToSystem =
     "Field details added to system definition. Field now available for use";
+inline constexpr const char* kDefinedMeanwhile =
+    "Field defined meanwhile in another program: its stored details are used";
 inline constexpr const char* kTotalled =
     "If this field is to be totalled during the report enter Y, otherwise enter N";
 inline constexpr const char* kTotalElement = "An array of upto 40 elements is available for totalling";

@@ -202,12 +202,33 @@ Step Dialog::add_to_system() {
   sf.elements = f_.array == 'Y' ? elements_ : 0;
   sf.layout_width = f_.layout_width;
   sf.suffix = f_.suffix;
-  if (!add_system_field(p_, sf)) return Step::Name;
+  switch (add_system_field(p_, sf)) {
+    case FieldAdd::Failed:
+      return Step::Name;
+    case FieldAdd::DefinedMeanwhile:
+      return take_field_defined_meanwhile(sf.name);
+    case FieldAdd::Added:
+      break;
+  }
   framework::show_message(p_, text::kAddedToSystem, "", false, true);
   new_to_system_ = false;
   f_.file = kTemporaryFile;
   f_.element = 0;
   return Step::Name;
+}
+
+// The name was new when it was typed, but another program has defined it
+// since: its stored details replace the typed ones, and the dialog goes on
+// as for a field found in the system.
+Step Dialog::take_field_defined_meanwhile(const std::string& name) {
+  SystemField stored;
+  bool ended_on_other = false;
+  if (!find_system_field(p_, name, kTemporaryFile, stored, ended_on_other)) return Step::Name;
+  framework::show_message(p_, text::kDefinedMeanwhile, "", true);
+  new_to_system_ = false;
+  array_clash_ = false;
+  take_system_field(stored);
+  return found_question();
 }
 
 // ---- Array element and totals ------------------------------------------

@@ -75,6 +75,7 @@ class Dialog {
   Step array();
   Step elements();
   Step add_to_system();
+  Step take_field_defined_meanwhile(const std::string& name);
   Step element();
   Step index_name();
   Step report_total_element();

@@ -32,6 +32,8 @@ void delete_report_file(framework::Program& p, const std::string& report, const 
 }
 
 void delete_report(framework::Program& p, const std::string& report) {
+  // A program reading the report meanwhile reads it whole or not at all.
+  definitions::JournalChange change(p, report);
   for (const char* ext : {".rl", ".rd", ".rv"}) delete_report_file(p, report, ext);
 }
 
@@ -44,7 +46,7 @@ std::map<std::pair<const framework::Program*, std::string>, platform::FileLock>&
 }
 
 std::string lock_file(const framework::Program& p, const std::string& report) {
-  return p.config.definition_directory + "." + report + ".lock";
+  return definitions::report_edit_lock_file(p, report);
 }
 
 }  // namespace

@@ -7,14 +7,18 @@
 #include "definitions/keyed_channels.h"
 #include "definitions/report_format.h"
 #include "framework/allocator.h"
+#include "framework/frame.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
+#include "platform/keyed_engine.h"
 
 namespace painter {
 
 namespace {
 
 constexpr double kOpenLocation = 2110, kWriteLocation = 2130, kFieldWriteLocation = 2150;
+// "C" and the field name: the part of a field entry that names the field.
+constexpr std::size_t kFieldNameKeyLength = 11;
 
 void put_record(framework::Program& p, int record, const std::string& b, double location) {
   if (int error = p.files.put(kReportDefinitionFile, record, b))
@@ -58,13 +62,29 @@ void free_field_record(framework::Program& p, int record) {
   framework::release(p, kReportDefinitionFile, definitions::kFieldFileName, record);
 }
 
-bool add_system_field(framework::Program& p, const SystemField& f) {
+FieldAdd add_system_field(framework::Program& p, const SystemField& f) {
   using definitions::keyed_request;
-  using definitions::request_failed;
-  if (request_failed(p, keyed_request(p, "SA", kSystemChannel, definitions::system_field_key(f), 1)))
-    return false;
-  return !request_failed(
-      p, keyed_request(p, "SA", kSystemChannel, definitions::system_cross_reference_key(f), 1));
+  auto fail = [&p](int status) {
+    p.keyed.rollback_group(kSystemChannel);
+    framework::keyed_error_display(p, status);
+    return FieldAdd::Failed;
+  };
+  if (const int status = p.keyed.begin_group(kSystemChannel)) return fail(status);
+  const std::string entry = definitions::system_field_key(f);
+  const std::string name_key = entry.substr(0, kFieldNameKeyLength);
+  int result = keyed_request(p, "SG", kSystemChannel, name_key, 1);
+  if (result == framework::kKeyedFailure) return fail(p.keyed.status());
+  if (result == framework::kKeyedOk && p.keyed.key.compare(0, name_key.size(), name_key) == 0) {
+    p.keyed.rollback_group(kSystemChannel);
+    return FieldAdd::DefinedMeanwhile;
+  }
+  if (keyed_request(p, "SA", kSystemChannel, entry, 1) != framework::kKeyedOk) return fail(p.keyed.status());
+  if (keyed_request(p, "SA", kSystemChannel, definitions::system_cross_reference_key(f), 1) !=
+          framework::kKeyedOk &&
+      p.keyed.status() != platform::kStatusKeyAlreadyOnFile)
+    return fail(p.keyed.status());
+  if (const int status = p.keyed.commit_group(kSystemChannel)) return fail(status);
+  return FieldAdd::Added;
 }
 
 }  // namespace painter

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "definitions/definition_file.h"
+#include "definitions/report_journal.h"
 #include "definitions/report_read.h"
 #include "definitions/system_entries.h"
 #include "framework/program.h"
@@ -62,9 +63,16 @@ int count_last_line(const Report& r);
 // leaves both files as they were). Run-time errors go to the trap.
 void save_report_files(framework::Program& p, Report& r);
 
-// Adds the "C" entry and the "D" cross-reference entry; false (after the
-// keyed-file error display) when the first add fails.
-bool add_system_field(framework::Program& p, const SystemField& f);
+enum class FieldAdd { Added, DefinedMeanwhile, Failed };
+// Adds the "C" entry and the "D" cross-reference entry of a field new to the
+// system, in one engine group: a program killed between them leaves
+// neither. Inside the group the name is looked up again; a field of that
+// name that another program defined meanwhile is left as it is stored and
+// nothing is added (DefinedMeanwhile). A "D" entry already on file (left by
+// an older add cut short) is the cross-reference wanted. Failed, with
+// nothing added, after the keyed-file error display (shown once the group
+// is rolled back).
+FieldAdd add_system_field(framework::Program& p, const SystemField& f);
 
 // The journal of an edit. A report's files change in place while it is
 // edited, so the edit keeps on the disk what puts it back: the backups
@@ -80,7 +88,9 @@ bool add_system_field(framework::Program& p, const SystemField& f);
 bool make_backups(framework::Program& p, const std::string& report, int* error = nullptr);
 // Opens the journal (backups for a report that `existed`, else the mark);
 // one that cannot be made is removed again and raises the run-time error of
-// the failed write.
+// the failed write. This and the two below change the journal within a
+// definitions::JournalChange, so that a program reading the report
+// meanwhile never sees half a change.
 void start_edit_journal(framework::Program& p, const std::string& report, bool existed);
 // Removes the journal: ".brl" or the mark first, on the disk before the
 // next step, then ".brd".
@@ -89,17 +99,10 @@ void delete_backups(framework::Program& p, const std::string& report);
 // ".RL" is forced with its folder as it is put in place) to the disk, then
 // removes the journal.
 void commit_edit(framework::Program& p, const std::string& report);
-// Renames each backup over its original in one step, ".brd" first and
-// ".brl" last (an original without a backup is kept; a missing one takes the
-// upper-case name), then removes the mark.
-void restore_backups(framework::Program& p, const std::string& report);
-
-enum class EditRecovery { None, Restored, Removed };
-// Puts back a report whose edit did not finish, from its journal: with a
-// ".brl", the backups are restored (Restored); with the mark, the report's
-// ".rl", ".rd" and the mark are deleted (Removed); a ".brd" alone, left by a
-// save that was committed, is deleted (None). Every step can be repeated, so
-// a recovery cut short is finished by the next one.
-EditRecovery recover_edit(framework::Program& p, const std::string& report);
+// Putting back an unfinished edit: shared with the programs that read a
+// report while it may be edited (definitions/report_journal.h).
+using definitions::EditRecovery;
+using definitions::recover_edit;
+using definitions::restore_backups;
 
 }  // namespace painter

@@ -22,22 +22,23 @@ namespace {
 constexpr double kWriteLayoutLocation = 2220, kJournalLocation = 2230;
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The pairs of report file and backup extensions, in the order they are
-// copied and put back: ".brd" first, ".brl" (which opens and closes the
-// journal) last.
-constexpr std::pair<const char*, const char*> kBackups[] = {{".rd", ".brd"}, {".rl", ".brl"}};
-// The empty file that marks the edit of a report that did not exist.
-constexpr const char* kNewReportMark = ".bnr";
-
-// A deletion that is on the disk before the next step.
-void remove_durably(const std::string& name) {
-  if (platform::delete_file(name)) platform::sync_folder_of(name);
-}
+using definitions::JournalChange;
+using definitions::kBackups;
+using definitions::kNewReportMark;
+using definitions::remove_durably;
 
 // The mark of a new report's edit; false (errno in `error`) when it cannot
 // be made.
 bool mark_new_report(framework::Program& p, const std::string& report, int* error) {
   return platform::write_whole_file(definition_file(p, report, kNewReportMark), "", error);
+}
+
+// Removes the journal: ".brl" (or the mark) first, on the disk before
+// anything else: its removal ends the journal. The ".brd" left then is what a
+// finished edit leaves; its own removal needs no forcing (see make_backups).
+void remove_journal(framework::Program& p, const std::string& report) {
+  for (const char* ext : {".brl", kNewReportMark}) remove_durably(definition_file(p, report, ext));
+  platform::delete_file(definition_file(p, report, ".brd"));
 }
 
 }  // namespace
@@ -107,18 +108,16 @@ bool make_backups(framework::Program& p, const std::string& report, int* error) 
 }
 
 void start_edit_journal(framework::Program& p, const std::string& report, bool existed) {
+  JournalChange change(p, report);
   int error = 0;
   if (existed ? make_backups(p, report, &error) : mark_new_report(p, report, &error)) return;
-  delete_backups(p, report);
+  remove_journal(p, report);
   throw framework::RuntimeError{platform::basic_file_error(error), kJournalLocation};
 }
 
 void delete_backups(framework::Program& p, const std::string& report) {
-  // ".brl" (or the mark) first, on the disk before anything else: its
-  // removal ends the journal. The ".brd" left then is what a finished edit
-  // leaves; its own removal needs no forcing (see make_backups).
-  for (const char* ext : {".brl", kNewReportMark}) remove_durably(definition_file(p, report, ext));
-  platform::delete_file(definition_file(p, report, ".brd"));
+  JournalChange change(p, report);
+  remove_journal(p, report);
 }
 
 void commit_edit(framework::Program& p, const std::string& report) {
@@ -129,35 +128,8 @@ void commit_edit(framework::Program& p, const std::string& report) {
   // the disk is the ".RD" written in place.
   const std::string definition = definition_file(p, report, ".RD");
   if (platform::file_exists(definition)) platform::sync_file(definition);
-  delete_backups(p, report);
-}
-
-void restore_backups(framework::Program& p, const std::string& report) {
-  // ".brl" last: until it is gone the edit counts as unfinished, and putting
-  // back again what is already back changes nothing.
-  for (const auto& [ext, backup] : kBackups) {
-    const std::string backup_name = definition_file(p, report, backup);
-    if (!platform::file_exists(backup_name)) continue;  // the original is all there is
-    // The original keeps the name it has on the disk (as the painter opens
-    // it, in upper case, when it is gone).
-    platform::rename_over(backup_name, definition_file(p, report, framework::upper_case(ext)));
-  }
-  remove_durably(definition_file(p, report, kNewReportMark));
-}
-
-EditRecovery recover_edit(framework::Program& p, const std::string& report) {
-  if (platform::file_exists(definition_file(p, report, ".brl"))) {
-    restore_backups(p, report);
-    return EditRecovery::Restored;
-  }
-  if (platform::file_exists(definition_file(p, report, kNewReportMark))) {
-    // The mark last, for the same reason.
-    for (const char* ext : {".rl", ".rd", ".brd", kNewReportMark})
-      remove_durably(definition_file(p, report, ext));
-    return EditRecovery::Removed;
-  }
-  remove_durably(definition_file(p, report, ".brd"));  // left by a finished edit
-  return EditRecovery::None;
+  JournalChange change(p, report);
+  remove_journal(p, report);
 }
 
 }  // namespace painter

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/dos_files.h"
 #include "platform/file_faults.h"
 
@@ -18,6 +21,7 @@ namespace platform {
 namespace {
 
 constexpr int kAttempts = 16;
+constexpr std::chrono::milliseconds kWaitStep{5};
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -42,6 +46,19 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 }
 
 LockResult FileLock::take(std::string_view dos_name, int* error) {
+  return take(dos_name, LockMode::Exclusive, 0, error);
+}
+
+LockResult FileLock::take(std::string_view dos_name, LockMode mode, double wait_seconds, int* error) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds);
+  for (;;) {
+    const LockResult result = take_once(dos_name, mode, error);
+    if (result != LockResult::Busy || std::chrono::steady_clock::now() >= deadline) return result;
+    std::this_thread::sleep_for(kWaitStep);
+  }
+}
+
+LockResult FileLock::take_once(std::string_view dos_name, LockMode mode, int* error) {
   int dummy = 0;
   int& err = error ? *error : dummy;
   err = 0;
@@ -64,7 +81,7 @@ LockResult FileLock::take(std::string_view dos_name, int* error) {
       return LockResult::Failed;
     }
     int rc;
-    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    do rc = ::flock(fd, (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
       const int e = errno;
@@ -90,7 +107,9 @@ LockResult FileLock::take(std::string_view dos_name, int* error) {
 
 void FileLock::release() {
   if (fd_ < 0) return;
-  if (owner_ == ::getpid()) ::unlink(path_.c_str());
+  // Only a holder that has the file to itself removes it: an exclusive one,
+  // or a shared one that no other holder shares it with any more.
+  if (owner_ == ::getpid() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) ::unlink(path_.c_str());
   ::close(fd_);
   fd_ = -1;
 }

@@ -14,6 +14,9 @@
 namespace platform {
 
 enum class LockResult { Locked, Busy, Failed };
+// Exclusive: one holder. Shared: any number of shared holders together, and
+// no exclusive one beside them.
+enum class LockMode { Exclusive, Shared };
 
 class FileLock {
  public:
@@ -29,12 +32,20 @@ class FileLock {
   // lock file cannot be made or locked. A lock already held is given up
   // first.
   LockResult take(std::string_view dos_name, int* error = nullptr);
+  // The same in `mode`, waiting up to `wait_seconds` (on the monotonic
+  // clock, in short steps) while other holders have it: Busy when they
+  // still do at the end. For locks held only for a moment (a few file
+  // operations), never over a wait for the user.
+  LockResult take(std::string_view dos_name, LockMode mode, double wait_seconds, int* error = nullptr);
   bool held() const { return fd_ >= 0; }
   // Removes the lock file and gives the lock up; nothing when not held. A
-  // child process that inherited the descriptor never removes the file.
+  // child process that inherited the descriptor never removes the file, and
+  // neither does a shared holder while other holders remain.
   void release();
 
  private:
+  LockResult take_once(std::string_view dos_name, LockMode mode, int* error);
+
   int fd_ = -1;
   pid_t owner_ = 0;
   std::filesystem::path path_;

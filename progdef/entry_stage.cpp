@@ -23,6 +23,7 @@
 #include "framework/questions.h"
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
+#include "progdef/definition_lock.h"
 #include "progdef/entry_group.h"
 #include "progdef/stage.h"
 
@@ -340,6 +341,7 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
     switch (step) {
       case Step::Name: {
         to_entry_screen();
+        unlock_program_definition(p);
         FieldResult r = prompt(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name,
                                kNameHelp, "", true);
         if (r.escaped) return false;
@@ -355,6 +357,10 @@ bool ask_entries(Program& p, ProgramEntry& e, Step step) {
         }
         if (!definitions::valid_name(name)) {
           refuse(p, kBadName);
+          break;
+        }
+        if (!lock_program_definition(p, name)) {
+          refuse(p, kProgramLocked);
           break;
         }
         ProgramEntry loaded;
@@ -588,14 +594,20 @@ void run_entry_stage(Program& p) {
   if (has_values && handed.stage_code == kLeaveComplete)
     to_main_menu(p, "Program definition " + handed.program + " complete");
 
+  // The program definition is this program's from its name until the flow
+  // is back at the name or hands it on to VOLTRA3, which takes it again.
+  DefinitionHold hold{p};
   ProgramEntry e;
   Step step = Step::Name;
+  bool locked = false;
   if (has_values && handed.stage_code == kLeaveBack && definitions::valid_name(handed.program)) {
     bool exists = false;
-    if (load_program_entry(p, handed.program, e, exists)) step = Step::Description;
+    locked = !lock_program_definition(p, handed.program);
+    if (!locked && load_program_entry(p, handed.program, e, exists)) step = Step::Description;
     else e = ProgramEntry{};
   }
   draw_entry_screen(p, e);
+  if (locked) refuse(p, kProgramLocked);
   for (;;) {
     if (!ask_entries(p, e, step)) {
       p.chain.stage_values.clear();

@@ -64,15 +64,11 @@ struct ReportFacts {
 
 ReportFacts read_report_facts(Program& p, const std::string& report) {
   ReportFacts facts;
-  if (!report_on_disk(p, report)) return facts;
-  definitions::Report r;
-  r.name = report;
-  definitions::open_report_definition_file(p, report);
-  definitions::read_report_definition(p, r);
-  definitions::close_report_definition(p);
+  const std::optional<definitions::Report> r = read_saved_report(p, report);
+  if (!r) return facts;
   facts.on_disk = true;
-  facts.description = r.description;
-  facts.system = r.system;
+  facts.description = r->description;
+  facts.system = r->system;
   return facts;
 }
 

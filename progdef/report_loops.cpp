@@ -64,11 +64,12 @@ definitions::Report read_report(Stage& s) {
     framework::show_message(p, "No report layout defined", "", true);
     failure_exit(p);
   }
-  if (!report_on_disk(p, name)) {
+  std::optional<definitions::Report> r = read_saved_report(p, name);
+  if (!r) {
     framework::show_message(p, "The report layout is not on the data disk", "", true);
     failure_exit(p);
   }
-  return definitions::read_report(p, name);
+  return *r;
 }
 
 enum class LoopExit { Next, Previous, Formats, Back };

@@ -10,6 +10,7 @@
 #include "definitions/bytes.h"
 #include "definitions/definition_file.h"
 #include "definitions/keyed_channels.h"
+#include "definitions/report_journal.h"
 #include "framework/field_editor.h"
 #include "framework/frame.h"
 #include "framework/keyed_request.h"
@@ -19,6 +20,7 @@
 #include "framework/text_items.h"
 #include "platform/dos_files.h"
 #include "platform/keyed_engine.h"
+#include "progdef/definition_lock.h"
 
 namespace progdef {
 
@@ -128,10 +130,16 @@ std::string type_text(int type_code) {
 
 // ---- start and the order of the screens ----------------------------------
 
+Stage::~Stage() { unlock_program_definition(p); }
+
 void load_stage(Stage& s) {
   Program& p = s.p;
   s.values = parse_stage_values(p.chain.stage_values);
   p.editor.escaped = s.values.escape != 0;
+  if (!lock_program_definition(p, s.values.program)) {
+    framework::show_message(p, kProgramLocked, "", true);
+    failure_exit(p);
+  }
   s.databases = load_program_databases(p);
   for (int n = 1; n <= kMaxDatabases; ++n) {
     if (s.databases[n].empty()) continue;
@@ -231,10 +239,15 @@ void show_program_lines(Program& p, const StageValues& v, int label_col, int val
                            v.system + " " + v.system_description);
 }
 
-bool report_on_disk(Program& p, const std::string& report) {
-  return definitions::valid_name(report) &&
-         platform::file_exists(definitions::definition_file(p, report, ".RD")) &&
-         platform::file_exists(definitions::definition_file(p, report, ".RL"));
+std::optional<definitions::Report> read_saved_report(Program& p, const std::string& report) {
+  if (!definitions::valid_name(report)) return std::nullopt;
+  definitions::EditRecovery recovery = definitions::EditRecovery::None;
+  std::optional<definitions::Report> r = definitions::read_saved_report(p, report, &recovery);
+  if (recovery == definitions::EditRecovery::Restored)
+    framework::show_message(p, definitions::kRestoredMessage, "", true);
+  else if (recovery == definitions::EditRecovery::Removed)
+    framework::show_message(p, definitions::kRemovedMessage, "", true);
+  return r;
 }
 
 // ---- the start from the shell -------------------------------------------------

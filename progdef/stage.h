@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "definitions/report.h"
 #include "framework/program.h"
 #include "progdef/program_definition.h"
 
@@ -43,8 +45,13 @@ enum class Leave {
   Previous,  // the previous screen of VOLTRA3 (loops back to the formats)
 };
 
+// A stage holds the edit lock of its program definition from load_stage on
+// and gives it up when it goes.
 struct Stage {
   explicit Stage(framework::Program& program) : p(program) {}
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
   framework::Program& p;
   StageValues values;
   ProgramDatabases databases;
@@ -71,7 +78,9 @@ struct Screens {
 };
 
 // The start of VOLTRA3's body: the stage values from the chain area, the
-// escape indication they hand over, the program databases looked up in the
+// escape indication they hand over, the edit lock of the program definition
+// (held by another program: kProgramLocked, timed, then the failure exit),
+// the program databases looked up in the
 // system definition ("Unable to find database " + name + " on system
 // definition", timed, then the failure exit), the primary kind and key paths.
 void load_stage(Stage& s);
@@ -102,9 +111,11 @@ void load_stage(Stage& s);
 // which and with which stage code, and the run ends to the operating system.
 void after_exit(framework::Program& p);
 
-// Whether `report` is a name of the family whose two files, ".RD" and
-// ".RL", are both in the definition directory.
-bool report_on_disk(framework::Program& p, const std::string& report);
+// The report `report` as it was last saved (never the half-edited files of
+// an edit in another program; an edit that never finished is put back
+// first, with the painter's timed message). Nothing when the name is not
+// one of the family or the report has no ".RD" or no ".RL" as saved.
+std::optional<definitions::Report> read_saved_report(framework::Program& p, const std::string& report);
 
 // The start from the shell, `VOLTRA3 PROGRAM [STAGE]`, standing in for the
 // earlier stages: {dir}PROGRAM.PD opened on channel 1 (it must exist, with a

@@ -57,10 +57,8 @@ bool opens_total_section(const std::string& line, const std::string& tag) {
          head == (tag + "total").substr(0, kTotalTagLength);
 }
 
-// Whether the report's layout has a total section. Its report definition
-// gives the layout's lines and width.
-bool has_total_section(Program& p, const std::string& report) {
-  const definitions::Report r = definitions::read_report(p, report);
+// Whether the layout of report `r` has a total section.
+bool has_total_section(Program& p, const definitions::Report& r) {
   const std::string& tag = p.key_definitions.item(kSectionTagItem);
   for (int n = 1; n <= r.last_line; ++n)
     if (opens_total_section(r.lines[n], tag)) return true;
@@ -75,11 +73,12 @@ bool report_has_totals(Program& p) {
     framework::show_message(p, kNoReport, "", true);
     return false;
   }
-  if (!report_on_disk(p, format.report)) {
+  const std::optional<definitions::Report> r = read_saved_report(p, format.report);
+  if (!r) {
     framework::show_message(p, kReportMissing, "", true);
     return false;
   }
-  return has_total_section(p, format.report);
+  return has_total_section(p, *r);
 }
 
 SequenceNames sequence_names(const Stage& s) {

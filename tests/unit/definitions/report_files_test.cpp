@@ -912,7 +912,7 @@ TEST_F(ReportFilesTest, AddsTheFieldEntryAndItsCrossReference) {
   rj_entry[51] = '0';
   EXPECT_EQ(painter::system_field_key(rj), rj_entry);
 
-  ASSERT_TRUE(painter::add_system_field(p, f));
+  ASSERT_EQ(painter::add_system_field(p, f), painter::FieldAdd::Added);
   painter::close_system(p);
   std::ostringstream dump, err;
   ASSERT_EQ(tools::write_dump(tm.engine, "DEF/SALES.SY", dump, err), 0) << err.str();
@@ -930,22 +930,89 @@ TEST_F(ReportFilesTest, AddsTheFieldEntryAndItsCrossReference) {
   EXPECT_EQ(back.elements, 12);
 }
 
-TEST_F(ReportFilesTest, AFailedFieldAddShowsTheKeyedFileErrorBeforeTheCrossReference) {
+// The name was new when it was typed; by the add, another program has
+// defined a field of that name (here under another file): nothing is added
+// and the stored field stays as it is.
+TEST_F(ReportFilesTest, AFieldDefinedMeanwhileIsLeftAsStored) {
   make_keyed("SALES.SY", 110, kSystemDump);
   std::string description;
   ASSERT_TRUE(painter::open_system(p, "SALES", description));
   SystemField f;
-  bool other = false;
-  ASSERT_TRUE(painter::find_system_field(p, "ZONE", "", f, other));
-  f.file = "AREA";
-  tm.keyboard.type("{Wait 1}E{Enter}");
-  EXPECT_THROW(painter::add_system_field(p, f), ProgramEnd);  // already there
-  EXPECT_TRUE(rows.showed("ISAM ERROR - Key already on file for write key request"));
+  f.name = "ZONE";
+  f.file = "TMPFLD";
+  f.description = "Typed zone";
+  f.type = "AN";
+  f.width = f.layout_width = 3;
+  f.right_justify = 'N';
+  f.array = 'N';
+  f.suffix = '$';
+  EXPECT_EQ(painter::add_system_field(p, f), painter::FieldAdd::DefinedMeanwhile);
+  EXPECT_FALSE(rows.showed("ISAM ERROR"));
+  painter::close_system(p);
   std::ostringstream dump, err;
   ASSERT_EQ(tools::write_dump(tm.engine, "DEF/SALES.SY", dump, err), 0) << err.str();
-  ASSERT_NE(dump.str().find("DAREA\\x00\\x00\\x00\\x00\\x00\\x00ZONE\n"), std::string::npos);
-  EXPECT_EQ(dump.str().find("DAREA\\x00\\x00\\x00\\x00\\x00\\x00ZONE\n"),
-            dump.str().rfind("DAREA\\x00\\x00\\x00\\x00\\x00\\x00ZONE\n"));  // still one cross reference
+  EXPECT_EQ(dump.str().find("TMPFLD"), std::string::npos) << dump.str();
+}
+
+// A cross reference left by an add that was cut short after it (the two
+// were once separate requests) is the one wanted: the field entry is added
+// beside it, and it stays single.
+TEST_F(ReportFilesTest, ACrossReferenceAlreadyOnFileCompletesTheAdd) {
+  const std::string dangling = "DTMPFLD\\x00\\x00\\x00\\x00REGION\n";
+  make_keyed("SALES.SY", 110, std::string(kSystemDump) + dangling);
+  std::string description;
+  ASSERT_TRUE(painter::open_system(p, "SALES", description));
+  SystemField f;
+  f.name = "REGION";
+  f.file = "TMPFLD";
+  f.description = "Sales region";
+  f.type = "CA";
+  f.width = f.layout_width = 4;
+  f.right_justify = 'N';
+  f.array = 'N';
+  f.suffix = '$';
+  EXPECT_EQ(painter::add_system_field(p, f), painter::FieldAdd::Added);
+  EXPECT_FALSE(rows.showed("ISAM ERROR"));
+  painter::close_system(p);
+  std::ostringstream dump, err;
+  ASSERT_EQ(tools::write_dump(tm.engine, "DEF/SALES.SY", dump, err), 0) << err.str();
+  const std::string lines = dump.str();
+  EXPECT_NE(lines.find(tools::format_dump_line(painter::system_field_key(f), 1) + "\n"), std::string::npos)
+      << lines;
+  const std::string reference = tools::format_dump_line("D" + text("TMPFLD", 10) + "REGION", 1) + "\n";
+  ASSERT_NE(lines.find(reference), std::string::npos) << lines;
+  EXPECT_EQ(lines.find(reference), lines.rfind(reference));
+}
+
+// The add cannot begin while another write holds the system definition:
+// the keyed-file error display, and neither entry is added.
+TEST_F(ReportFilesTest, AFailedFieldAddShowsTheKeyedFileErrorAndAddsNeitherEntry) {
+  make_keyed("SALES.SY", 110, kSystemDump);
+  std::string description;
+  ASSERT_TRUE(painter::open_system(p, "SALES", description));
+  constexpr int kOtherChannel = 9;
+  platform::EngineRequest r;
+  r.function = platform::kFnOpen;
+  r.filename = "DEF/SALES.SY";
+  r.channel = kOtherChannel;
+  tm.engine.call(r);
+  ASSERT_EQ(r.error_code, 0);
+  ASSERT_EQ(tm.engine.begin_batch(kOtherChannel), 0);
+  SystemField f;
+  f.name = "REGION";
+  f.file = "TMPFLD";
+  f.type = "CA";
+  f.width = f.layout_width = 4;
+  f.right_justify = 'N';
+  f.array = 'N';
+  f.suffix = '$';
+  tm.keyboard.type("{Wait 1}E{Enter}");
+  EXPECT_THROW(painter::add_system_field(p, f), ProgramEnd);
+  EXPECT_TRUE(rows.showed("ISAM ERROR - File Locked"));
+  tm.engine.rollback_batch(kOtherChannel);
+  std::ostringstream dump, err;
+  ASSERT_EQ(tools::write_dump(tm.engine, "DEF/SALES.SY", dump, err), 0) << err.str();
+  EXPECT_EQ(dump.str().find("REGION"), std::string::npos) << dump.str();
 }
 
 TEST_F(ReportFilesTest, BadFieldEntriesEndInTheCorruptionStop) {

@@ -35,6 +35,53 @@ TEST(FileLock, OneHolderAtATimeAndTheFileGoesWithTheLock) {
   EXPECT_FALSE(second.held());
 }
 
+// Readers share a lock; a writer waits for the last of them (within its
+// wait) and is told Busy when they stay. The lock file goes only with the
+// last holder.
+TEST(FileLock, SharedHoldersTogetherAndAnExclusiveOneWaitsForThemAll) {
+  testing_support::TempDir dir;
+  using platform::LockMode;
+  FileLock reader1, reader2, writer;
+  ASSERT_EQ(reader1.take(kLockFile, LockMode::Shared, 0), LockResult::Locked);
+  ASSERT_EQ(reader2.take(kLockFile, LockMode::Shared, 0), LockResult::Locked);
+  EXPECT_EQ(writer.take(kLockFile, LockMode::Exclusive, 0.05), LockResult::Busy);
+  reader1.release();
+  EXPECT_TRUE(std::filesystem::exists(kLockFile)) << "another reader still holds it";
+  EXPECT_EQ(writer.take(kLockFile, LockMode::Exclusive, 0), LockResult::Busy);
+
+  // The last reader is in another program, which lets go once the writer
+  // has begun to wait.
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  reader2.release();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(go[1]);
+    FileLock held;
+    if (held.take(kLockFile, LockMode::Shared, 60) != LockResult::Locked) ::_exit(1);
+    char byte = 0;
+    if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+    ::_exit(0);  // the lock goes with the program
+  }
+  ::close(go[0]);
+  // Wait for the child's lock, then release it while the writer waits.
+  FileLock probe;
+  int status = 0;
+  while (probe.take(kLockFile, LockMode::Exclusive, 0) == LockResult::Locked) {
+    probe.release();
+    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the other program ended without its lock";
+  }
+  ASSERT_EQ(::write(go[1], "x", 1), 1);
+  EXPECT_EQ(writer.take(kLockFile, LockMode::Exclusive, 60), LockResult::Locked);
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(reader1.take(kLockFile, LockMode::Shared, 0), LockResult::Busy);
+  writer.release();
+  EXPECT_FALSE(std::filesystem::exists(kLockFile));
+  ::close(go[1]);
+}
+
 TEST(FileLock, ALockThatCannotBeMadeFails) {
   testing_support::TempDir dir;
   std::filesystem::create_directory(kLockFile);
