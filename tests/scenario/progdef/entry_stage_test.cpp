@@ -181,6 +181,46 @@ TEST_F(EntryStage, OtherTypesAreStoredAndGoNoFurther) {
   EXPECT_EQ(stored("MAINT.PD"), expected);
 }
 
+// A program of another type whose primary database has key paths: the
+// questions ended on the key path page, yet the next program is asked on
+// the entry screen with its box and labels, and its questions stay there.
+TEST_F(EntryStage, NextProgramAfterTheKeyPathPageIsAskedOnTheEntryScreen) {
+  begin();
+  then("MAINT{Enter}Customer upkeep{Enter}1{Enter}SALES{Enter}CUSTOMER{Enter}{Enter}");
+  then([&] { EXPECT_NE(tm.row(9).find("KEY PATHS OF CUSTOMER"), std::string::npos) << tm.dump(); },
+       "By customer number{Enter}{F9}Y{Enter}");
+  const auto entry_screen_shown = [&](const char* where) {
+    EXPECT_EQ(tm.dump().find("KEY PATHS OF"), std::string::npos) << where << "\n" << tm.dump();
+    EXPECT_EQ(text_at(6, 12, 12), "Program Name") << where;
+    EXPECT_EQ(text_at(9, 12, 11), "System Name") << where;
+    EXPECT_EQ(text_at(12, 12, 10), "DATABASES:") << where;
+    EXPECT_EQ(text_at(13, 13, 3), " 1.") << where;
+    EXPECT_EQ(tm.video.at(5, 10).ch, 0xDA) << where;
+    EXPECT_EQ(tm.video.at(20, 70).ch, 0xD9) << where;
+  };
+  then(
+      [&] {
+        EXPECT_TRUE(shown_on_rows("Program definition MAINT saved",
+                                  "The stages of a File Maintenance program are outside this system"));
+        entry_screen_shown("the next program's name");
+        EXPECT_EQ(tm.video.cursor_row, 6);
+        EXPECT_EQ(text_at(6, 35, 8), field_text("", 8));
+        EXPECT_EQ(text_at(13, 18, 8), field_text("", 8)) << "no database of the last program";
+      },
+      "INQ{Enter}Customer look-up{Enter}2{Enter}");
+  then(
+      [&] {
+        entry_screen_shown("the next program's system");
+        EXPECT_EQ(text_at(6, 35, 3), "INQ");
+        EXPECT_EQ(text_at(8, 38, 7), "Inquiry");
+        EXPECT_EQ(tm.video.cursor_row, 9);
+      },
+      "");
+  const Outcome o = run_entry();
+  EXPECT_TRUE(o.script_out);
+  EXPECT_EQ(stored("MAINT.PD").size(), 4u) << "header, database, key path and list";
+}
+
 // An existing definition is read into the screen (chosen from the list of
 // ".PD" files); saving replaces its header, databases, key paths and list,
 // and keeps its other entries.
