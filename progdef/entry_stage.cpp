@@ -45,7 +45,7 @@ constexpr int kNameRow = 6, kDescriptionRow = 7, kTypeRow = 8, kSystemRow = 9, k
 constexpr int kDatabasesRow = 12, kFirstDatabaseRow = 13, kDatabasesPerColumn = 5;
 constexpr int kNoteRow = 19;
 constexpr int kTypeTextCol = 38, kTypeTextWidth = 16;
-constexpr int kNameWidth = 8, kDescriptionWidth = 25;
+constexpr int kNameWidth = 8, kDatabaseWidth = 10, kDescriptionWidth = 25;
 // The key path page.
 constexpr int kPathHeadingRow = 9, kFirstPathRow = 10, kPathCol = 7;
 
@@ -154,7 +154,7 @@ bool load_program_entry(Program& p, const std::string& name, ProgramEntry& e, bo
   const ProgramDatabases databases = load_program_databases(p);
   int slot = 0;
   for (int n = 1; n <= kMaxDatabases && slot < kEntryDatabases; ++n)
-    if (definitions::valid_name(databases[n])) loaded.databases[++slot] = databases[n];
+    if (definitions::valid_database_name(databases[n])) loaded.databases[++slot] = databases[n];
   if (!loaded.databases[1].empty()) loaded.key_paths = load_key_paths(p, loaded.databases[1]);
   if (!loaded.system.empty()) open_system(p, loaded);
   e = loaded;
@@ -238,7 +238,7 @@ void show_type(Program& p, const ProgramEntry& e) {
 }
 
 void show_database(Program& p, const ProgramEntry& e, int n) {
-  framework::display_field(p, database_row(n), database_col(n), framework::kFieldCapsDigits, kNameWidth,
+  framework::display_field(p, database_row(n), database_col(n), framework::kFieldCapsDigits, kDatabaseWidth,
                            e.databases[n]);
 }
 
@@ -490,11 +490,12 @@ Step EntryScreen::system() {
 Step EntryScreen::database() {
   show(Page::Entries);
   const int slot = slot_;
-  FieldResult r = prompt(
-      p_, database_row(slot), database_col(slot), framework::kFieldCapsDigits, kNameWidth, e_.databases[slot],
-      slot == 1 ? "Enter the primary database of the program"
-                : "Enter a further database of the program, or leave it empty to end the list",
-      "", true);
+  FieldResult r =
+      prompt(p_, database_row(slot), database_col(slot), framework::kFieldCapsDigits, kDatabaseWidth,
+             e_.databases[slot],
+             slot == 1 ? "Enter the primary database of the program"
+                       : "Enter a further database of the program, or leave it empty to end the list",
+             "", true);
   if (r.escaped) {
     if (slot == 1) return Step::System;
     --slot_;
@@ -520,14 +521,16 @@ Step EntryScreen::database() {
     path_ = 1;
     return Step::KeyPath;
   }
-  auto refuse_name = [&](const char* message) {
+  auto refuse_name = [&](const std::string& message) {
     show_database(p_, e_, slot);
     refuse(p_, message);
     return Step::Database;
   };
+  // Only a damaged system definition lists a name the field could not take.
+  if (!definitions::valid_database_name(name))
+    return refuse_name("Database name " + name + " is not 1 to 10 of A to Z and 0 to 9");
   SystemDatabase found;
-  if (!definitions::valid_name(name) || !find_system_database(p_, name, found))
-    return refuse_name("Database not on system definition");
+  if (!find_system_database(p_, name, found)) return refuse_name("Database not on system definition");
   for (int n = 1; n <= kEntryDatabases; ++n)
     if (n != slot && e_.databases[n] == name) return refuse_name("The same database cannot be used twice");
   if (slot == 1 && found.kind == kKindExtension)
