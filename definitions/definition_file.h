@@ -23,6 +23,10 @@ std::string definition_file(const framework::Program& p, const std::string& name
 // module: 1 to 8 characters, each A-Z or 0-9. Nothing else (no lower case,
 // dot, separator or blank) may come from a file into a file name.
 bool valid_name(std::string_view name);
+// A database name: 1 to 10 characters, each A-Z or 0-9; it may fill all ten
+// positions its entries give it (the "B" entries of a system and of a
+// program, the program's "C" list).
+bool valid_database_name(std::string_view name);
 
 // "CORRUPTION of header record on file " + `file` on row 24, then the fatal
 // stop. Never returns.

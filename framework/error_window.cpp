@@ -113,7 +113,7 @@ void ERROR(Screen& screen, KeyReader& reader, platform::Machine& machine, double
   // ends whether or not the file could be written.
   platform::write_whole_file("QUORVA1.BAT", "QUORVA3\r\n");
   screen.locate(24, 1);
-  throw ProgramEnd{ProgramEnd::Kind::ToSystem, {}};
+  throw ProgramEnd{ProgramEnd::Kind::ToSystem, {}, kFailureStatus};
 }
 
 }  // namespace framework

@@ -51,10 +51,11 @@ void exit_path(Program& p) {
   p.close_all_files();
   if (p.clean_up) p.clean_up();
   if (p.after_exit) p.after_exit(p);
-  throw ProgramEnd{ProgramEnd::Kind::ToSystem, ""};
+  throw ProgramEnd{ProgramEnd::Kind::ToSystem, "", p.exit_status};
 }
 
 void run_time_error_trap(Program& p, const RuntimeError& error) {
+  p.exit_status = kFailureStatus;
   for (int i = 0; i < kTrapBeeps; ++i) p.machine.sound.beep();
   p.error_line = error.location;
   p.error_code = error.number;
@@ -124,7 +125,7 @@ ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits, 
     } catch (const RuntimeError&) {
       // A failure inside the trap itself: nothing is left to show it with.
       p.close_all_files();
-      return ProgramEnd{ProgramEnd::Kind::ToSystem, ""};
+      return ProgramEnd{ProgramEnd::Kind::ToSystem, "", kFailureStatus};
     }
   }
 }

@@ -27,11 +27,12 @@ void start_up(Program& p, const ProgramTraits& traits);
 // Closes all keyed files and all other files, runs the program's own
 // clean-up (Program::clean_up), then continues where the running program
 // goes after its end (Program::after_exit), or ends the run to the operating
-// system. Never returns: it raises ProgramEnd.
+// system with Program::exit_status. Never returns: it raises ProgramEnd.
 [[noreturn]] void exit_path(Program& p);
 
 // The run-time error trap: three beeps, the error window with the error's
-// location and number and the program identity, then the exit path.
+// location and number and the program identity, then the exit path (a run
+// that ends there ends with kFailureStatus).
 [[noreturn]] void run_time_error_trap(Program& p, const RuntimeError& error);
 
 // The keyed-file error display for the raw engine status of a failed request:

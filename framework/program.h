@@ -51,6 +51,10 @@ struct Program {
   // The last run-time error the trap caught (error code 0 = none yet).
   int error_code = 0;
   double error_line = 0;
+  // The exit status the exit path ends the run to the operating system with
+  // when no after_exit takes over: kFailureStatus once the fatal stop or the
+  // run-time error trap has been reached, else 0.
+  int exit_status = 0;
 
   // The program the previous run could not start in place of this one
   // (error 0 = none): the main menu reports it when it is entered.

@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+namespace platform {
+struct ChainArea;
+}
+
 namespace framework {
 
 struct Program;
@@ -17,6 +21,13 @@ struct ProgramTraits {
   std::string identity;
   // The one line --help prints after the program name.
   std::string summary;
+  // The arguments the program takes from the shell, as its usage line shows
+  // them after its name ("PROGRAM [STAGE]"); empty: none.
+  std::string usage;
+  // Checked with the chain area before the terminal is taken: what is wrong
+  // with the command line ("" nothing). The start then prints it with the
+  // usage line and ends with status 2, as a usage error. Unset: no check.
+  std::function<std::string(const platform::ChainArea&)> command_line_error;
   // How many items of SCREEN.KYS the start-up reads (0: the file is not read).
   int key_definition_count = 0;
   // The program's own flow, run after the start-up; when it returns the exit

@@ -89,6 +89,7 @@ std::optional<double> ask_number(Program& p, const std::string& question) {
 }
 
 void fatal_stop(Program& p) {
+  p.exit_status = kFailureStatus;
   p.editor.help1.clear();
   p.editor.help2.clear();
   ask_choice(p, "Press E to end program", " E", false);

@@ -26,7 +26,8 @@ std::optional<char> ask_choice(Program& p, const std::string& question, const st
 std::optional<double> ask_number(Program& p, const std::string& question);
 
 // Clears the help texts and asks "Press E to end program" until E is given,
-// then takes the program exit path.
+// then takes the program exit path (a run that ends there ends with
+// kFailureStatus).
 [[noreturn]] void fatal_stop(Program& p);
 
 }  // namespace framework

@@ -60,6 +60,11 @@ struct ProgramEnd {
   enum class Kind { ToSystem, Replace, Restart };
   Kind kind = Kind::ToSystem;
   std::string next;  // program name for Replace
+  int status = 0;    // for ToSystem: the process exit status (kFailureStatus after a failure)
 };
+
+// The exit status of a run that ends to the operating system from the fatal
+// stop or the run-time error trap.
+inline constexpr int kFailureStatus = 1;
 
 }  // namespace framework

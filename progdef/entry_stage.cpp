@@ -46,7 +46,7 @@ constexpr int kNameRow = 6, kDescriptionRow = 7, kTypeRow = 8, kSystemRow = 9, k
 constexpr int kDatabasesRow = 12, kFirstDatabaseRow = 13, kDatabasesPerColumn = 5;
 constexpr int kNoteRow = 19;
 constexpr int kTypeTextCol = 38, kTypeTextWidth = 16;
-constexpr int kNameWidth = 8, kDescriptionWidth = 25;
+constexpr int kNameWidth = 8, kDatabaseWidth = 10, kDescriptionWidth = 25;
 // The key path page.
 constexpr int kPathHeadingRow = 9, kFirstPathRow = 10, kPathCol = 7;
 
@@ -155,7 +155,7 @@ bool load_program_entry(Program& p, const std::string& name, ProgramEntry& e, bo
   const ProgramDatabases databases = load_program_databases(p);
   int slot = 0;
   for (int n = 1; n <= kMaxDatabases && slot < kEntryDatabases; ++n)
-    if (definitions::valid_name(databases[n])) loaded.databases[++slot] = databases[n];
+    if (definitions::valid_database_name(databases[n])) loaded.databases[++slot] = databases[n];
   if (!loaded.databases[1].empty()) loaded.key_paths = load_key_paths(p, loaded.databases[1]);
   if (!loaded.system.empty()) open_system(p, loaded);
   e = loaded;
@@ -239,7 +239,7 @@ void show_type(Program& p, const ProgramEntry& e) {
 }
 
 void show_database(Program& p, const ProgramEntry& e, int n) {
-  framework::display_field(p, database_row(n), database_col(n), framework::kFieldCapsDigits, kNameWidth,
+  framework::display_field(p, database_row(n), database_col(n), framework::kFieldCapsDigits, kDatabaseWidth,
                            e.databases[n]);
 }
 
@@ -272,11 +272,6 @@ void draw_entry_screen(Program& p, const ProgramEntry& e) {
   }
   show_values(p, e);
   if (!p.messages.line1.empty() || !p.messages.line2.empty()) framework::show_message(p);
-}
-
-void clear_values(Program& p) {
-  ProgramEntry empty;
-  show_values(p, empty);
 }
 
 // The stage values VOLTRA3 starts with for the program of `e`.
@@ -322,246 +317,281 @@ int database_count(const ProgramEntry& e) {
 
 enum class Step { Name, Description, Type, System, Database, KeyPath, Confirm };
 
-// The entry screen's questions from `step` until the entries are confirmed.
-// False when the developer leaves the screen from the program name.
-bool ask_entries(Program& p, ProgramEntry& e, Step step) {
-  int slot = 1, path = 1;
-  bool on_paths = false;
-  auto to_entry_screen = [&] {
-    if (!on_paths) return;
-    draw_entry_screen(p, e);
-    on_paths = false;
-  };
-  auto to_key_paths = [&] {
-    if (on_paths) return;
-    draw_key_paths(p, e);
-    on_paths = true;
-  };
+// The questions of the entry screen, one program after another. The screen
+// has two pages, the entry page and the key path page: each question first
+// puts up the page it is asked on, so that no question stands on what the
+// other page left, and every program begins on a fresh entry page.
+class EntryScreen {
+ public:
+  EntryScreen(Program& p, ProgramEntry& e) : p_(p), e_(e) {}
+  // A fresh entry page with the values of the program now held.
+  void begin();
+  // Asks from `first` until the entries are confirmed (true: the entry page
+  // is up, for what the save shows) or the developer leaves from the
+  // program name (false).
+  bool ask(Step first);
+
+ private:
+  enum class Page { Entries, KeyPaths };
+  void show(Page page);
+  std::optional<Step> name();  // nothing: the developer leaves
+  Step description();
+  Step type();
+  Step system();
+  Step database();
+  Step key_path();
+  std::optional<Step> confirm();  // nothing: the entries are confirmed
+  void show_name() {
+    framework::display_field(p_, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e_.name);
+  }
+  void show_system() {
+    framework::display_field(p_, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e_.system);
+  }
+
+  Program& p_;
+  ProgramEntry& e_;
+  Page page_ = Page::Entries;  // the page the screen holds
+  int slot_ = 1;               // the database asked for
+  int path_ = 1;               // the key path asked for
+};
+
+void EntryScreen::begin() {
+  draw_entry_screen(p_, e_);
+  page_ = Page::Entries;
+  slot_ = path_ = 1;
+}
+
+void EntryScreen::show(Page page) {
+  if (page == page_) return;
+  if (page == Page::Entries) draw_entry_screen(p_, e_);
+  else draw_key_paths(p_, e_);
+  page_ = page;
+}
+
+bool EntryScreen::ask(Step first) {
+  std::optional<Step> step = first;
   for (;;) {
-    switch (step) {
-      case Step::Name: {
-        to_entry_screen();
-        unlock_program_definition(p);
-        FieldResult r = prompt(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name,
-                               kNameHelp, "", true);
-        if (r.escaped) return false;
-        std::string name = framework::trim_blanks(r.text);
-        if (name.empty() || r.list) {
-          std::string chosen;
-          framework::LISTPD(p, 5, 34, 23, 73, p.config.definition_directory, "*.PD", chosen, kListChannel);
-          if (chosen.empty()) {
-            framework::display_field(p, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.name);
-            break;
-          }
-          name = chosen;
-        }
-        if (!definitions::valid_name(name)) {
-          refuse(p, kBadName);
-          break;
-        }
-        if (!lock_program_definition(p, name)) {
-          refuse(p, kProgramLocked);
-          break;
-        }
-        ProgramEntry loaded;
-        bool exists = false;
-        if (!load_program_entry(p, name, loaded, exists)) {
-          if (exists) break;
-          loaded = ProgramEntry{};
-          loaded.name = name;
-          loaded.system = p.config.default_system;
-          if (!open_system(p, loaded)) loaded.system.clear();
-          framework::show_message(p, "Program does not exist", "", false, true);
-        }
-        e = loaded;
-        show_values(p, e);
-        step = Step::Description;
+    switch (*step) {
+      case Step::Name:
+        step = name();
+        if (!step) return false;
         break;
-      }
-      case Step::Description: {
-        to_entry_screen();
-        FieldResult r = prompt(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
-                               e.description, "Enter a description of the program");
-        if (r.escaped) {
-          step = Step::Name;
-          break;
-        }
-        e.description = framework::trim_blanks(r.text);
-        framework::display_field(p, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
-                                 e.description);
-        step = Step::Type;
+      case Step::Description:
+        step = description();
         break;
-      }
-      case Step::Type: {
-        to_entry_screen();
-        FieldResult r = prompt(p, kTypeRow, kValueCol, framework::kFieldNumber, 1, type_value(e.type),
-                               kTypeHelp1, kTypeHelp2);
-        if (r.escaped) {
-          step = Step::Description;
-          break;
-        }
-        const int type = static_cast<int>(r.number);
-        if (type < 1 || type > 6 || framework::trim_blanks(r.text).empty()) {
-          refuse(p, "The program type must be 1 to 6");
-          show_type(p, e);
-          break;
-        }
-        e.type = type;
-        show_type(p, e);
-        step = Step::System;
+      case Step::Type:
+        step = type();
         break;
-      }
-      case Step::System: {
-        to_entry_screen();
-        FieldResult r = prompt(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e.system,
-                               "Enter a previously defined System name", "", true);
-        if (r.escaped) {
-          step = Step::Type;
-          break;
-        }
-        ProgramEntry changed = e;
-        changed.system = framework::trim_blanks(r.text);
-        if (changed.system.empty() || r.list) {
-          std::string chosen;
-          framework::LISTSY(p, 9, 34, 23, 73, p.config.definition_directory, "*.SY", chosen, kListChannel);
-          if (chosen.empty()) {
-            framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth,
-                                     e.system);
-            break;
-          }
-          changed.system = chosen;
-        }
-        if (!open_system(p, changed)) {
-          framework::display_field(p, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth,
-                                   e.system);
-          refuse(p, "System definition not found");
-          break;
-        }
-        // Databases of another system are looked up again as they are confirmed.
-        e = changed;
-        show_values(p, e);
-        slot = 1;
-        step = Step::Database;
+      case Step::System:
+        step = system();
         break;
-      }
-      case Step::Database: {
-        to_entry_screen();
-        const std::string previous = e.databases[slot];
-        FieldResult r = prompt(
-            p, database_row(slot), database_col(slot), framework::kFieldCapsDigits, kNameWidth, previous,
-            slot == 1 ? "Enter the primary database of the program"
-                      : "Enter a further database of the program, or leave it empty to end the list",
-            "", true);
-        if (r.escaped) {
-          if (slot == 1) step = Step::System;
-          else --slot;
-          break;
-        }
-        std::string name = framework::trim_blanks(r.text);
-        if (r.list || (name.empty() && slot == 1 && e.type == kTypeReport)) {
-          std::string chosen;
-          framework::LISTFF(p, 9, 40, 23, 78, chosen, kSystemChannel);
-          if (chosen.empty()) {
-            show_database(p, e, slot);
-            break;
-          }
-          name = chosen;
-        }
-        if (name.empty()) {
-          for (int n = slot; n <= kEntryDatabases; ++n) e.databases[n].clear();
-          for (int n = slot; n <= kEntryDatabases; ++n) show_database(p, e, n);
-          if (slot == 1) {
-            e.primary_kind = 0;
-            e.key_paths = {};
-          }
-          step = Step::KeyPath;
-          path = 1;
-          break;
-        }
-        SystemDatabase found;
-        if (!definitions::valid_name(name) || !find_system_database(p, name, found)) {
-          show_database(p, e, slot);
-          refuse(p, "Database not on system definition");
-          break;
-        }
-        bool twice = false;
-        for (int n = 1; n <= kEntryDatabases; ++n) twice = twice || (n != slot && e.databases[n] == name);
-        if (twice) {
-          show_database(p, e, slot);
-          refuse(p, "The same database cannot be used twice");
-          break;
-        }
-        if (slot == 1 && found.kind == kKindExtension) {
-          show_database(p, e, slot);
-          refuse(p, "An extension file cannot be the primary database");
-          break;
-        }
-        if (slot == 1 && name != e.databases[1]) e.key_paths = {};
-        e.databases[slot] = name;
-        if (slot == 1) e.primary_kind = found.kind;
-        show_database(p, e, slot);
-        if (slot < kEntryDatabases) {
-          ++slot;
-        } else {
-          step = Step::KeyPath;
-          path = 1;
-        }
+      case Step::Database:
+        step = database();
         break;
-      }
-      case Step::KeyPath: {
-        if (!has_key_paths(e)) {
-          step = Step::Confirm;
-          break;
-        }
-        to_key_paths();
-        FieldResult r = prompt(
-            p, kFirstPathRow + path - 1, kPathCol, framework::kFieldText, kPathField, e.key_paths[path],
-            "Enter a description of key path " + std::to_string(path) + ", or leave it empty", "", false,
-            true);
-        if (r.escaped) {
-          if (path > 1) {
-            --path;
-          } else {
-            slot = std::max(1, database_count(e));
-            step = Step::Database;
-          }
-          break;
-        }
-        e.key_paths[path] = framework::trim_blanks(r.text);
-        framework::display_field(p, kFirstPathRow + path - 1, kPathCol, framework::kFieldText, kPathField,
-                                 e.key_paths[path]);
-        if (r.form_exit || path == kKeyPaths) step = Step::Confirm;
-        else ++path;
+      case Step::KeyPath:
+        step = key_path();
         break;
-      }
-      case Step::Confirm: {
-        if (e.type == kTypeReport && e.databases[1].empty()) {
-          refuse(p, "A report program needs a primary database");
-          to_entry_screen();
-          slot = 1;
-          step = Step::Database;
-          break;
-        }
-        std::optional<char> reply = framework::ask_choice(p, "Are your entries correct", "YYN", true);
-        if (!reply) {
-          if (has_key_paths(e)) {
-            step = Step::KeyPath;
-          } else {
-            to_entry_screen();
-            slot = std::min(kEntryDatabases, database_count(e) + 1);
-            step = Step::Database;
-          }
-          break;
-        }
-        if (*reply == 'N') {
-          to_entry_screen();
-          step = Step::Description;
-          break;
-        }
-        return true;
-      }
+      case Step::Confirm:
+        step = confirm();
+        if (!step) return true;
+        break;
     }
   }
+}
+
+std::optional<Step> EntryScreen::name() {
+  show(Page::Entries);
+  unlock_program_definition(p_);
+  FieldResult r =
+      prompt(p_, kNameRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e_.name, kNameHelp, "", true);
+  if (r.escaped) return std::nullopt;
+  std::string name = framework::trim_blanks(r.text);
+  if (name.empty() || r.list) {
+    std::string chosen;
+    framework::LISTPD(p_, 5, 34, 23, 73, p_.config.definition_directory, "*.PD", chosen, kListChannel);
+    if (chosen.empty()) {
+      show_name();
+      return Step::Name;
+    }
+    name = chosen;
+  }
+  if (!definitions::valid_name(name)) {
+    refuse(p_, kBadName);
+    return Step::Name;
+  }
+  if (!lock_program_definition(p_, name)) {
+    refuse(p_, kProgramLocked);
+    return Step::Name;
+  }
+  ProgramEntry loaded;
+  bool exists = false;
+  if (!load_program_entry(p_, name, loaded, exists)) {
+    if (exists) return Step::Name;
+    loaded = ProgramEntry{};
+    loaded.name = name;
+    loaded.system = p_.config.default_system;
+    if (!open_system(p_, loaded)) loaded.system.clear();
+    framework::show_message(p_, "Program does not exist", "", false, true);
+  }
+  e_ = loaded;
+  show_values(p_, e_);
+  return Step::Description;
+}
+
+Step EntryScreen::description() {
+  show(Page::Entries);
+  FieldResult r = prompt(p_, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
+                         e_.description, "Enter a description of the program");
+  if (r.escaped) return Step::Name;
+  e_.description = framework::trim_blanks(r.text);
+  framework::display_field(p_, kDescriptionRow, kValueCol, framework::kFieldText, kDescriptionWidth,
+                           e_.description);
+  return Step::Type;
+}
+
+Step EntryScreen::type() {
+  show(Page::Entries);
+  FieldResult r = prompt(p_, kTypeRow, kValueCol, framework::kFieldNumber, 1, type_value(e_.type), kTypeHelp1,
+                         kTypeHelp2);
+  if (r.escaped) return Step::Description;
+  const int type = static_cast<int>(r.number);
+  if (type < 1 || type > 6 || framework::trim_blanks(r.text).empty()) {
+    refuse(p_, "The program type must be 1 to 6");
+    show_type(p_, e_);
+    return Step::Type;
+  }
+  e_.type = type;
+  show_type(p_, e_);
+  return Step::System;
+}
+
+Step EntryScreen::system() {
+  show(Page::Entries);
+  FieldResult r = prompt(p_, kSystemRow, kValueCol, framework::kFieldCapsDigits, kNameWidth, e_.system,
+                         "Enter a previously defined System name", "", true);
+  if (r.escaped) return Step::Type;
+  ProgramEntry changed = e_;
+  changed.system = framework::trim_blanks(r.text);
+  if (changed.system.empty() || r.list) {
+    std::string chosen;
+    framework::LISTSY(p_, 9, 34, 23, 73, p_.config.definition_directory, "*.SY", chosen, kListChannel);
+    if (chosen.empty()) {
+      show_system();
+      return Step::System;
+    }
+    changed.system = chosen;
+  }
+  if (!open_system(p_, changed)) {
+    show_system();
+    refuse(p_, "System definition not found");
+    return Step::System;
+  }
+  // Databases of another system are looked up again as they are confirmed.
+  e_ = changed;
+  show_values(p_, e_);
+  slot_ = 1;
+  return Step::Database;
+}
+
+Step EntryScreen::database() {
+  show(Page::Entries);
+  const int slot = slot_;
+  FieldResult r =
+      prompt(p_, database_row(slot), database_col(slot), framework::kFieldCapsDigits, kDatabaseWidth,
+             e_.databases[slot],
+             slot == 1 ? "Enter the primary database of the program"
+                       : "Enter a further database of the program, or leave it empty to end the list",
+             "", true);
+  if (r.escaped) {
+    if (slot == 1) return Step::System;
+    --slot_;
+    return Step::Database;
+  }
+  std::string name = framework::trim_blanks(r.text);
+  if (r.list || (name.empty() && slot == 1 && e_.type == kTypeReport)) {
+    std::string chosen;
+    framework::LISTFF(p_, 9, 40, 23, 78, chosen, kSystemChannel);
+    if (chosen.empty()) {
+      show_database(p_, e_, slot);
+      return Step::Database;
+    }
+    name = chosen;
+  }
+  if (name.empty()) {
+    for (int n = slot; n <= kEntryDatabases; ++n) e_.databases[n].clear();
+    for (int n = slot; n <= kEntryDatabases; ++n) show_database(p_, e_, n);
+    if (slot == 1) {
+      e_.primary_kind = 0;
+      e_.key_paths = {};
+    }
+    path_ = 1;
+    return Step::KeyPath;
+  }
+  auto refuse_name = [&](const std::string& message) {
+    show_database(p_, e_, slot);
+    refuse(p_, message);
+    return Step::Database;
+  };
+  // Only a damaged system definition lists a name the field could not take.
+  if (!definitions::valid_database_name(name))
+    return refuse_name("Database name " + name + " is not 1 to 10 of A to Z and 0 to 9");
+  SystemDatabase found;
+  if (!find_system_database(p_, name, found)) return refuse_name("Database not on system definition");
+  for (int n = 1; n <= kEntryDatabases; ++n)
+    if (n != slot && e_.databases[n] == name) return refuse_name("The same database cannot be used twice");
+  if (slot == 1 && found.kind == kKindExtension)
+    return refuse_name("An extension file cannot be the primary database");
+  if (slot == 1 && name != e_.databases[1]) e_.key_paths = {};
+  e_.databases[slot] = name;
+  if (slot == 1) e_.primary_kind = found.kind;
+  show_database(p_, e_, slot);
+  if (slot < kEntryDatabases) {
+    ++slot_;
+    return Step::Database;
+  }
+  path_ = 1;
+  return Step::KeyPath;
+}
+
+Step EntryScreen::key_path() {
+  if (!has_key_paths(e_)) return Step::Confirm;
+  show(Page::KeyPaths);
+  const int row = kFirstPathRow + path_ - 1;
+  FieldResult r = prompt(p_, row, kPathCol, framework::kFieldText, kPathField, e_.key_paths[path_],
+                         "Enter a description of key path " + std::to_string(path_) + ", or leave it empty",
+                         "", false, true);
+  if (r.escaped) {
+    if (path_ > 1) {
+      --path_;
+      return Step::KeyPath;
+    }
+    slot_ = std::max(1, database_count(e_));
+    return Step::Database;
+  }
+  e_.key_paths[path_] = framework::trim_blanks(r.text);
+  framework::display_field(p_, row, kPathCol, framework::kFieldText, kPathField, e_.key_paths[path_]);
+  if (r.form_exit || path_ == kKeyPaths) return Step::Confirm;
+  ++path_;
+  return Step::KeyPath;
+}
+
+std::optional<Step> EntryScreen::confirm() {
+  if (e_.type == kTypeReport && e_.databases[1].empty()) {
+    show(Page::Entries);
+    refuse(p_, "A report program needs a primary database");
+    slot_ = 1;
+    return Step::Database;
+  }
+  std::optional<char> reply = framework::ask_choice(p_, "Are your entries correct", "YYN", true);
+  if (!reply) {
+    // Back to the last question.
+    if (has_key_paths(e_)) return Step::KeyPath;
+    slot_ = std::min(kEntryDatabases, database_count(e_) + 1);
+    return Step::Database;
+  }
+  if (*reply == 'N') return Step::Description;
+  show(Page::Entries);
+  return std::nullopt;
 }
 
 // A report program goes on to VOLTRA3 with the program definition on
@@ -606,25 +636,24 @@ void run_entry_stage(Program& p) {
     if (!locked && load_program_entry(p, handed.program, e, exists)) step = Step::Description;
     else e = ProgramEntry{};
   }
-  draw_entry_screen(p, e);
+  EntryScreen screen(p, e);
+  screen.begin();
   if (locked) refuse(p, kProgramLocked);
   for (;;) {
-    if (!ask_entries(p, e, step)) {
+    if (!screen.ask(step)) {
       p.chain.stage_values.clear();
       framework::exit_path(p);
     }
-    if (!save_program_entry(p, e)) {
-      step = Step::Name;
-      continue;
-    }
+    // A refusal of the save stands on the entry page while the name is asked again.
+    step = Step::Name;
+    if (!save_program_entry(p, e)) continue;
     if (e.type == kTypeReport && open_system(p, e)) start_report_stage(p, e);
     p.close_all_files();
     framework::show_message(p, "Program definition " + e.name + " saved",
                             "The stages of a " + type_text(e.type) + " program are outside this system",
                             true);
     e = ProgramEntry{};
-    clear_values(p);
-    step = Step::Name;
+    screen.begin();
   }
 }
 

@@ -214,7 +214,7 @@ void after_exit(Program& p) {
             " cannot be started: " + std::generic_category().message(p.failed_start.error),
         "Stage code " + std::to_string(values.stage_code) + " could not be handed over", true);
     p.failed_start = {};
-    throw framework::ProgramEnd{framework::ProgramEnd::Kind::ToSystem, ""};
+    throw framework::ProgramEnd{framework::ProgramEnd::Kind::ToSystem, "", framework::kFailureStatus};
   }
   hand_to_entry_stage(p);
 }
@@ -252,18 +252,33 @@ std::optional<definitions::Report> read_saved_report(Program& p, const std::stri
 
 // ---- the start from the shell -------------------------------------------------
 
+namespace {
+
+// What is wrong with PROGRAM and STAGE ("" nothing).
+std::string argument_error(const std::string& program, const std::string& stage) {
+  if (!definitions::valid_name(framework::upper_case(program)))
+    return "The program name must be 1 to 8 characters, A to Z and 0 to 9";
+  if (stage.empty()) return {};
+  bool digits = stage.size() <= 3;
+  for (char c : stage) digits = digits && c >= '0' && c <= '9';
+  if (!digits || std::stoi(stage) > 255) return "The stage code must be a number 0 to 255";
+  return {};
+}
+
+}  // namespace
+
+std::string shell_start_usage_error(const std::vector<std::string>& arguments, bool handed_over) {
+  if (handed_over) return {};
+  if (arguments.empty()) return "Name the program definition: VOLTRA3 PROGRAM [STAGE]";
+  if (arguments.size() > 2) return "Too many arguments: VOLTRA3 PROGRAM [STAGE]";
+  return argument_error(arguments[0], arguments.size() > 1 ? arguments[1] : std::string());
+}
+
 bool start_from_shell(Program& p, const std::string& program_argument, const std::string& stage_argument) {
+  if (const std::string wrong = argument_error(program_argument, stage_argument); !wrong.empty())
+    return refuse(p, wrong);
   const std::string program = framework::upper_case(program_argument);
-  if (!definitions::valid_name(program))
-    return refuse(p, "The program name must be 1 to 8 characters, A to Z and 0 to 9");
-  int stage = kStartFormats;
-  if (!stage_argument.empty()) {
-    bool digits = stage_argument.size() <= 3;
-    for (char c : stage_argument) digits = digits && c >= '0' && c <= '9';
-    if (!digits) return refuse(p, "The stage code must be a number 0 to 255");
-    stage = std::stoi(stage_argument);
-    if (stage > 255) return refuse(p, "The stage code must be a number 0 to 255");
-  }
+  const int stage = stage_argument.empty() ? kStartFormats : std::stoi(stage_argument);
 
   const std::string definition = definitions::definition_file(p, program, ".PD");
   if (!platform::file_exists(definition)) return refuse(p, "Program definition " + definition + " not found");
@@ -304,7 +319,8 @@ bool start_from_shell(Program& p, const std::string& program_argument, const std
 
 bool take_stage_values(Program& p, const std::vector<std::string>& arguments) {
   if (!p.chain.stage_values.empty()) return true;
-  if (arguments.empty()) return refuse(p, "Name the program definition: VOLTRA3 PROGRAM [STAGE]");
+  if (const std::string wrong = shell_start_usage_error(arguments, false); !wrong.empty())
+    return refuse(p, wrong);
   return start_from_shell(p, arguments[0], arguments.size() > 1 ? arguments[1] : std::string());
 }
 

@@ -128,9 +128,17 @@ bool start_from_shell(framework::Program& p, const std::string& program, const s
 // Where the stage values come from: the chain area when it holds any (a
 // stage program handed them over), else the command line's PROGRAM and
 // STAGE through start_from_shell. False after a refusal, whose message is
-// shown; no arguments at all are refused with "Name the program
-// definition: VOLTRA3 PROGRAM [STAGE]".
+// shown: the shell_start_usage_error of the arguments, or start_from_shell's.
 bool take_stage_values(framework::Program& p, const std::vector<std::string>& arguments);
+// What is wrong with the command line of a start from the shell, `arguments`
+// being those after the program name: "" when a stage program handed stage
+// values over (`handed_over`: the command line is not used) or when it is
+// PROGRAM [STAGE] with a name of 1-8 of A-Z and 0-9 (small letters count as
+// capitals) and a stage code of 0-255. Otherwise the reason: "Name the
+// program definition: VOLTRA3 PROGRAM [STAGE]" for none, "Too many
+// arguments: VOLTRA3 PROGRAM [STAGE]" for more than two, or the refusal of
+// the name or the stage code.
+std::string shell_start_usage_error(const std::vector<std::string>& arguments, bool handed_over);
 // The program type text of a type code ("" for an unknown code).
 std::string type_text(int type_code);
 

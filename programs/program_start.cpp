@@ -18,6 +18,17 @@ namespace {
 
 // The version of the build, handed down from the project's own.
 constexpr const char* kVersion = QUORVA_VERSION;
+// The exit status of a command line the program cannot start from.
+constexpr int kUsageStatus = 2;
+
+void print_usage(std::FILE* out, const framework::ProgramTraits& traits) {
+  const char* identity = traits.identity.c_str();
+  if (traits.usage.empty()) {
+    std::fprintf(out, "Usage: %s [--help] [--version]\n", identity);
+    return;
+  }
+  std::fprintf(out, "Usage: %s %s\n       %s --help | --version\n", identity, traits.usage.c_str(), identity);
+}
 
 void close_engine(platform::KeyedEngine& engine) {
   platform::EngineRequest request;
@@ -55,10 +66,9 @@ int program_start(int argc, char** argv, const framework::ProgramTraits& traits)
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::printf(
-          "%s - %s\nUsage: %s [--help] [--version]\n"
-          "Reads TABLE.KYS, SCREEN.KYS and FD01 in the current directory.\n",
-          identity, traits.summary.c_str(), identity);
+      std::printf("%s - %s\n", identity, traits.summary.c_str());
+      print_usage(stdout, traits);
+      std::printf("Reads TABLE.KYS, SCREEN.KYS and FD01 in the current directory.\n");
       return 0;
     }
     if (arg == "--version") {
@@ -71,6 +81,14 @@ int program_start(int argc, char** argv, const framework::ProgramTraits& traits)
   std::string problem;
   platform::ChainArea chain = platform::read_chain_area(traits.identity, &problem);
   if (!problem.empty()) std::fprintf(stderr, "%s: chain area ignored: %s\n", identity, problem.c_str());
+  if (traits.command_line_error) {
+    const std::string wrong = traits.command_line_error(chain);
+    if (!wrong.empty()) {
+      std::fprintf(stderr, "%s: %s\n", identity, wrong.c_str());
+      print_usage(stderr, traits);
+      return kUsageStatus;
+    }
+  }
 
   std::string error;
   auto real = platform::RealMachine::open(error);
@@ -85,17 +103,18 @@ int program_start(int argc, char** argv, const framework::ProgramTraits& traits)
   framework::FailedStart failed;
   for (;;) {
     framework::ProgramEnd end = framework::run_program(real->machine, traits, chain, failed);
-    if (end.kind != framework::ProgramEnd::Kind::Replace) break;
+    if (end.kind != framework::ProgramEnd::Kind::Replace) {
+      real->shutdown();
+      return end.status;
+    }
     failed = {end.next, replace_program(*real, end.next, chain)};
     if (!traits.after_exit) {
       real->shutdown();
       std::fprintf(stderr, "%s: %s cannot be started: %s\n", identity, end.next.c_str(),
                    std::strerror(failed.error));
-      return 1;
+      return framework::kFailureStatus;
     }
   }
-  real->shutdown();
-  return 0;
 }
 
 }  // namespace programs

@@ -9,7 +9,12 @@
 
 namespace programs {
 
-// Runs the program `traits` describes and returns the process exit status.
+// Runs the program `traits` describes and returns the process exit status:
+// 0, or the status of the run's end (framework::kFailureStatus when it ended
+// from the fatal stop or the run-time error trap, or when the next program
+// could not be started); 2 without taking the terminal when the traits'
+// command_line_error finds the command line wrong, which is printed with the
+// usage line on the error output.
 //
 // When the run hands over to another program, that program is looked for
 // and started in place of this one with the chain area. Whether a file can

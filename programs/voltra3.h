@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/program_traits.h"
+#include "platform/chain_file.h"
 #include "progdef/stage.h"
 
 namespace programs {
@@ -18,6 +19,11 @@ inline framework::ProgramTraits voltra3_traits(std::vector<std::string> argument
   framework::ProgramTraits t;
   t.identity = "VOLTRA3";
   t.summary = "report program definition, stage 3 (from the shell: VOLTRA3 PROGRAM [STAGE])";
+  t.usage = "PROGRAM [STAGE]";
+  // PROGRAM and STAGE are used only when no stage program handed values over.
+  t.command_line_error = [arguments](const platform::ChainArea& chain) {
+    return progdef::shell_start_usage_error(arguments, !chain.stage_values.empty());
+  };
   t.key_definition_count = 2;
   // The body sets its own exit continuation (the failure exit): a start-up
   // that fails ends to the operating system, and a stage program that

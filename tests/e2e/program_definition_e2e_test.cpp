@@ -186,4 +186,52 @@ TEST_F(ProgramDefinitionSession, NewReportProgramThroughVoltra3) {
   EXPECT_EQ(info, "key length: 110\nduplicate flag: U\nkeys: 12\n");
 }
 
+// A file maintenance program on the keyed CUSTOMER: its questions end on the
+// key path page, it is saved without further stages, and the next program
+// is asked on the entry screen (box, labels, empty fields), not over what
+// the key path page left.
+TEST_F(ProgramDefinitionSession, NextProgramAfterTheKeyPathPageIsAskedOnTheEntryScreen) {
+  e2e::TmuxSession s(run_command("quorva"), dir_.string());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(e2e::leave_to_main_menu(s));
+  ASSERT_TRUE(s.send_keys({"g"}));
+  ASSERT_TRUE(s.wait_for("Enter at least 1 character")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"CUSTUPD", "Enter"}));
+  ASSERT_TRUE(s.wait_for("Enter a description of the program")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Customer upkeep", "Enter"}));
+  ASSERT_TRUE(s.wait_for("Enter the program type, 1 to 6")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"1", "Enter"}));
+  ASSERT_TRUE(s.wait_for("Enter a previously defined System name")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Enter"}));  // DEMO, the configured system
+  ASSERT_TRUE(s.wait_for("Enter the primary database of the program")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"CUSTOMER", "Enter"}));
+  ASSERT_TRUE(s.wait_for("or leave it empty to end the list")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Enter"}));
+  ASSERT_TRUE(s.wait_for("KEY PATHS OF CUSTOMER")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Customer number", "Enter"}));
+  ASSERT_TRUE(s.wait_for("key path 2")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"F9"}));
+  ASSERT_TRUE(s.wait_for("Are your entries correct")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Y", "Enter"}));
+  ASSERT_TRUE(s.wait_for("Program definition CUSTUPD saved")) << s.capture();
+
+  // Once the timed message has gone, the name of the next program is asked.
+  ASSERT_TRUE(s.wait_for("Enter at least 1 character")) << s.capture();
+  const auto on_the_entry_screen = [](const std::string& screen) {
+    return screen.find("KEY PATHS OF") == std::string::npos &&
+           screen.find("Program Name") != std::string::npos &&
+           screen.find("System Name") != std::string::npos &&
+           screen.find("DATABASES:") != std::string::npos &&
+           screen.find("Customer number") == std::string::npos && screen.find("┌") != std::string::npos &&
+           screen.find("┘") != std::string::npos;
+  };
+  EXPECT_TRUE(on_the_entry_screen(s.capture())) << s.capture();
+  ASSERT_TRUE(s.send_keys({"CUSTINQ", "Enter"}));
+  ASSERT_TRUE(s.wait_for("Enter a description of the program")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Customer look-up", "Enter"}));
+  ASSERT_TRUE(s.wait_for("Enter the program type, 1 to 6")) << s.capture();
+  EXPECT_TRUE(on_the_entry_screen(s.capture())) << s.capture();
+  EXPECT_NE(s.capture().find("Customer look-up"), std::string::npos) << s.capture();
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The built programs in a real terminal: started in a folder without the
 // installation files, each shows the run-time error window and, after a key,
-// ends (the painter and the generator through the main menu) with the
-// terminal back in line mode.
+// ends with the terminal back in line mode: the painter and the generator
+// through the main menu (status 0), VOLTRA3, started from the shell with a
+// program definition, to the shell with the failure status 1.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,7 @@ class ProgramStart : public testing::TestWithParam<const char*> {
     // Runs the program in the empty folder, then reports its exit status and
     // whether the terminal is in line mode with echo again.
     std::ofstream(dir_ / "run.sh")
-        << "cd empty && \"$1\"\n"
+        << "cd empty && \"$@\"\n"
         << "echo \"program ended $?\"\n"
         << "stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(icanon|echo)' | tr '\\n' ' '\n"
         << "echo\n"
@@ -37,7 +38,9 @@ class ProgramStart : public testing::TestWithParam<const char*> {
 
 TEST_P(ProgramStart, MissingKeyTableShowsTheErrorWindowThenEnds) {
   const std::string program = std::string(QUORVA_BIN_DIR) + "/" + GetParam();
-  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(program), dir_.string());
+  const bool voltra3 = std::string(GetParam()) == "VOLTRA3";
+  e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(program) + (voltra3 ? " CUSTRPT" : ""),
+                     dir_.string());
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.wait_for(" A Run-Time Error Has Occurred in QUORVA ")) << s.capture();
 
@@ -58,13 +61,13 @@ TEST_P(ProgramStart, MissingKeyTableShowsTheErrorWindowThenEnds) {
   EXPECT_NE(rows[8].find(std::string(" of program ") + GetParam()), std::string::npos) << screen;
 
   ASSERT_TRUE(s.send_keys({"Enter"}));
-  if (std::string(GetParam()) != "VOLTRA3") {
+  if (!voltra3) {
     // The exit path of the painter and the generator ends in the main menu;
     // X there ends the session (without a key table Esc has no role).
     ASSERT_TRUE(s.wait_for("X. End Session")) << s.capture();
     ASSERT_TRUE(s.send_keys({"x"}));
   }
-  ASSERT_TRUE(s.wait_for("program ended 0")) << s.capture();
+  ASSERT_TRUE(s.wait_for(voltra3 ? "program ended 1" : "program ended 0")) << s.capture();
   ASSERT_TRUE(s.wait_for("icanon echo")) << s.capture();
   EXPECT_EQ(s.capture().find("-icanon"), std::string::npos) << s.capture();
 }

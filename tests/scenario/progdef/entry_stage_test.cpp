@@ -181,6 +181,98 @@ TEST_F(EntryStage, OtherTypesAreStoredAndGoNoFurther) {
   EXPECT_EQ(stored("MAINT.PD"), expected);
 }
 
+// A program of another type whose primary database has key paths: the
+// questions ended on the key path page, yet the next program is asked on
+// the entry screen with its box and labels, and its questions stay there.
+TEST_F(EntryStage, NextProgramAfterTheKeyPathPageIsAskedOnTheEntryScreen) {
+  begin();
+  then("MAINT{Enter}Customer upkeep{Enter}1{Enter}SALES{Enter}CUSTOMER{Enter}{Enter}");
+  then([&] { EXPECT_NE(tm.row(9).find("KEY PATHS OF CUSTOMER"), std::string::npos) << tm.dump(); },
+       "By customer number{Enter}{F9}Y{Enter}");
+  const auto entry_screen_shown = [&](const char* where) {
+    EXPECT_EQ(tm.dump().find("KEY PATHS OF"), std::string::npos) << where << "\n" << tm.dump();
+    EXPECT_EQ(text_at(6, 12, 12), "Program Name") << where;
+    EXPECT_EQ(text_at(9, 12, 11), "System Name") << where;
+    EXPECT_EQ(text_at(12, 12, 10), "DATABASES:") << where;
+    EXPECT_EQ(text_at(13, 13, 3), " 1.") << where;
+    EXPECT_EQ(tm.video.at(5, 10).ch, 0xDA) << where;
+    EXPECT_EQ(tm.video.at(20, 70).ch, 0xD9) << where;
+  };
+  then(
+      [&] {
+        EXPECT_TRUE(shown_on_rows("Program definition MAINT saved",
+                                  "The stages of a File Maintenance program are outside this system"));
+        entry_screen_shown("the next program's name");
+        EXPECT_EQ(tm.video.cursor_row, 6);
+        EXPECT_EQ(text_at(6, 35, 8), field_text("", 8));
+        EXPECT_EQ(text_at(13, 18, 8), field_text("", 8)) << "no database of the last program";
+      },
+      "INQ{Enter}Customer look-up{Enter}2{Enter}");
+  then(
+      [&] {
+        entry_screen_shown("the next program's system");
+        EXPECT_EQ(text_at(6, 35, 3), "INQ");
+        EXPECT_EQ(text_at(8, 38, 7), "Inquiry");
+        EXPECT_EQ(tm.video.cursor_row, 9);
+      },
+      "");
+  const Outcome o = run_entry();
+  EXPECT_TRUE(o.script_out);
+  EXPECT_EQ(stored("MAINT.PD").size(), 4u) << "header, database, key path and list";
+}
+
+// A database name fills its 10 positions: typed into the field or chosen
+// from the list of the system's databases, it is taken, stored whole and
+// read back whole. A listed name the field could not take is refused.
+TEST_F(EntryStage, DatabaseNamesOfTenCharacters) {
+  make_keyed_file("WIDE.SY", 110,
+                  {"A" + nul_padded("Wide names", 25), system_database_entry("ACCOUNTS01", "First ledger", 1),
+                   system_database_entry("ACCOUNTS02", "Second ledger", 5),
+                   system_database_entry("old-log", "Damaged entry", 5)});
+  begin();
+  then("WIDEINQ{Enter}Ledger look-up{Enter}2{Enter}WIDE{Enter}");
+  then([&] { EXPECT_EQ(tm.video.cursor_col, 18) << tm.dump(); }, "ACCOUNTS01{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(13, 18, 10), "ACCOUNTS01") << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 14) << "on to the second database\n" << tm.dump();
+      },
+      "{F2}");
+  then([&] { EXPECT_NE(tm.dump().find("ACCOUNTS02"), std::string::npos) << tm.dump(); }, "{Down}{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(14, 18, 10), "ACCOUNTS02") << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 15) << tm.dump();
+      },
+      "{F2}{Down}{Down}{Enter}");
+  // A name only a damaged system definition holds: refused, asked again.
+  then(
+      [&] {
+        EXPECT_TRUE(message_shown("Database name old-log is not 1 to 10 of A to Z and 0 to 9")) << tm.dump();
+        EXPECT_EQ(tm.video.cursor_row, 15) << tm.dump();
+      },
+      "{Enter}By number{Enter}{F9}Y{Enter}");
+  // The next program: the one just saved, read back.
+  then("WIDEINQ{Enter}");
+  then(
+      [&] {
+        EXPECT_EQ(text_at(13, 18, 10), "ACCOUNTS01") << tm.dump();
+        EXPECT_EQ(text_at(14, 18, 10), "ACCOUNTS02") << tm.dump();
+      },
+      "");
+  const Outcome o = run_entry();
+  EXPECT_TRUE(o.script_out);
+  EXPECT_FALSE(message_shown("Database not on system definition")) << tm.dump();
+  const std::vector<std::string> expected = {
+      "A" + byte(2) + nul_padded("WIDEINQ", 10) + nul_padded("Ledger look-up", 25) + byte(0) + "WIDE",
+      "B" + byte(1) + byte(0) + "ACCOUNTS01RNN",
+      "B" + byte(2) + byte(0) + "ACCOUNTS02RNN",
+      "CACCOUNTS01ACCOUNTS02",
+      "G" + std::string("ACCOUNTS01") + "01By number",
+  };
+  EXPECT_EQ(stored("WIDEINQ.PD"), expected);
+}
+
 // An existing definition is read into the screen (chosen from the list of
 // ".PD" files); saving replaces its header, databases, key paths and list,
 // and keeps its other entries.

@@ -186,6 +186,46 @@ TEST_F(Voltra3Start, ChainAreaWinsOverTheCommandLine) {
   EXPECT_EQ(progdef::parse_stage_values(p.chain.stage_values).program, "INVPOST");
 }
 
+// The command line of a start from the shell, checked before the screen is
+// taken: PROGRAM [STAGE], unless a stage program handed values over.
+TEST(Voltra3CommandLine, UsageErrors) {
+  const std::string usage = "VOLTRA3 PROGRAM [STAGE]";
+  const struct {
+    std::vector<std::string> arguments;
+    bool handed_over;
+    std::string error;
+  } cases[] = {
+      {{}, false, "Name the program definition: " + usage},
+      {{"CUSTLIST", "4", "X"}, false, "Too many arguments: " + usage},
+      {{"../X"}, false, "The program name must be 1 to 8 characters, A to Z and 0 to 9"},
+      {{"TOOLONGNAME"}, false, "The program name must be 1 to 8 characters, A to Z and 0 to 9"},
+      {{"CUSTLIST", "x"}, false, "The stage code must be a number 0 to 255"},
+      {{"CUSTLIST", "256"}, false, "The stage code must be a number 0 to 255"},
+      {{"CUSTLIST"}, false, ""},
+      {{"custlist", "255"}, false, ""},
+      {{"NOSUCH", "0"}, false, ""},  // whether it is on the disk is the screen's to say
+      {{}, true, ""},
+      {{"../X", "x", "y"}, true, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(progdef::shell_start_usage_error(c.arguments, c.handed_over), c.error)
+        << testing::PrintToString(c.arguments) << " handed over " << c.handed_over;
+}
+
+// A start from the shell that is refused on the screen ends, after the fatal
+// stop, to the operating system with the failure status.
+TEST_F(Voltra3Start, RefusedShellStartEndsWithTheFailureStatus) {
+  platform::ChainArea chain;
+  framework::ProgramTraits traits = voltra3_traits();
+  traits.after_exit = nullptr;  // VOLTRA3's body sets its own
+  traits.body = [](framework::Program& q) { progdef::run_voltra3(q, {"NOSUCH"}); };
+  keyboard.later = "E{Enter}";
+  const ProgramEnd end = framework::run_program(machine, traits, chain);
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::ToSystem);
+  EXPECT_EQ(end.status, framework::kFailureStatus);
+  EXPECT_TRUE(message_shown("Program definition NOSUCH.PD not found"));
+}
+
 TEST_F(Voltra3Start, LoadsTheDatabasesTheirKindsAndThePrimaryKeyPaths) {
   handed_over("INVPOST", 4);
   Stage s(p);
@@ -303,7 +343,9 @@ TEST_F(Voltra3Start, FailedStartUpEndsToTheOperatingSystem) {
   traits.after_exit = nullptr;
   traits.body = [](framework::Program& q) { progdef::run_voltra3(q, {"CUSTLIST"}); };
   keyboard.later = "{Enter}";
-  EXPECT_EQ(framework::run_program(machine, traits, chain).kind, ProgramEnd::Kind::ToSystem);
+  const ProgramEnd end = framework::run_program(machine, traits, chain);
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::ToSystem);
+  EXPECT_EQ(end.status, framework::kFailureStatus);
 }
 
 TEST_F(Voltra3Start, StageProgramThatCannotStartIsNamedAndTheRunEnds) {
@@ -314,6 +356,7 @@ TEST_F(Voltra3Start, StageProgramThatCannotStartIsNamedAndTheRunEnds) {
     FAIL() << "after_exit returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.kind, ProgramEnd::Kind::ToSystem);
+    EXPECT_EQ(end.status, framework::kFailureStatus);
   }
   EXPECT_TRUE(message_shown("VOLTRA1 cannot be started: No such file or directory"));
   EXPECT_TRUE(message_shown("Stage code 6 could not be handed over"));

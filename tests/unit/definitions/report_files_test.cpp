@@ -775,6 +775,11 @@ TEST_F(ReportFilesTest, OnlyValidNamesPassTheNameCheck) {
   for (const char* bad : {"", "DEMO12345", "demo", "Demo", "DE MO", "DEMO.SY", "../../EVIL", "..\\EVIL",
                           "A/B", "C:DEMO", "A$", "A-B"})
     EXPECT_FALSE(definitions::valid_name(bad)) << bad;
+  // A database name may fill the ten positions of its entries.
+  for (const char* good : {"A", "DEMO12345", "ACCOUNTS01"})
+    EXPECT_TRUE(definitions::valid_database_name(good)) << good;
+  for (const char* bad : {"", "ACCOUNTS012", "accounts", "OLD-LOG", "OLD LOG", "../EVIL", "A.SD"})
+    EXPECT_FALSE(definitions::valid_database_name(bad)) << bad;
 }
 
 // A system name in record 2 that could lead out of the definition directory
