@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "platform/dos_files.h"
@@ -65,6 +66,26 @@ class Statement {
   // Steps once. SQLITE_ROW copies the row's key and record out; the
   // statement is reset in every case. A statement that cannot be prepared
   // gives the failure of its preparation.
+  // Steps through every row, handing each key and record to `row`, until
+  // the rows run out or `row` returns false; the statement is reset in every
+  // case. SQLITE_DONE when the rows ran out, SQLITE_ROW when `row` stopped
+  // them, or the failure.
+  template <class Row>
+  int each(Row row) {
+    if (int failed = ready(); failed != SQLITE_OK) return failed;
+    struct Reset {
+      sqlite3_stmt* stmt;
+      ~Reset() { sqlite3_reset(stmt); }
+    } reset{stmt_};
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+      const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt_, 0));
+      std::string_view key(blob, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, 0)));
+      if (!row(key, sqlite3_column_int(stmt_, 1))) return SQLITE_ROW;
+    }
+    return rc;
+  }
+
   int fetch(std::string* key = nullptr, int* record = nullptr) {
     if (int failed = ready(); failed != SQLITE_OK) return failed;
     int rc = sqlite3_step(stmt_);
@@ -95,6 +116,7 @@ struct Statements {
         greater(db, "SELECT k, rec FROM keys WHERE k > ?1 ORDER BY k LIMIT 1"),
         less(db, "SELECT k, rec FROM keys WHERE k < ?1 ORDER BY k DESC LIMIT 1"),
         first(db, "SELECT k, rec FROM keys ORDER BY k LIMIT 1"),
+        every(db, "SELECT k, rec FROM keys ORDER BY k"),
         last(db, "SELECT k, rec FROM keys ORDER BY k DESC LIMIT 1"),
         insert(db, "INSERT INTO keys(k, rec) VALUES(?1, ?2)"),
         erase(db, "DELETE FROM keys WHERE k = ?1"),
@@ -105,7 +127,7 @@ struct Statements {
         begin(db, "BEGIN IMMEDIATE"),
         commit(db, "COMMIT"),
         rollback(db, "ROLLBACK") {}
-  Statement equal, greater_or_equal, greater, less, first, last;
+  Statement equal, greater_or_equal, greater, less, first, every, last;
   Statement insert, erase, last_in_range, first_in_range, first_in_range_with_record;
   Statement begin, commit, rollback;
 };
@@ -849,6 +871,28 @@ bool KeyedEngine::reopen(const OpenChannel& handed) {
   if (channel.has_position) channel.position = handed.position;
   impl_->channels.emplace(handed.channel, std::move(channel));
   return true;
+}
+
+int KeyedEngine::scan(int number, const std::function<bool(std::string_view, int)>& each) {
+  auto it = impl_->channels.find(number);
+  if (it == impl_->channels.end()) return kStatusFileNotOpen;
+  Channel& c = it->second;
+  c.conn->use_timeout(impl_->busy_timeout_ms);
+  std::string& last = impl_->found;
+  bool any = false;
+  int rc = c.sql->every.each([&](std::string_view key, int record) {
+    last.assign(key);
+    any = true;
+    return each(key, record);
+  });
+  c.has_position = any && (rc == SQLITE_DONE || rc == SQLITE_ROW);
+  if (c.has_position) {
+    c.position = last;
+  } else {
+    c.position.clear();
+  }
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return kStatusOk;
+  return read_failure(rc);
 }
 
 int KeyedEngine::begin_batch(int number) {
