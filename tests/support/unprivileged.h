@@ -60,7 +60,8 @@ inline std::optional<std::string> run_unprivileged(const std::function<std::stri
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop) return std::nullopt;
-  if (!WIFEXITED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status)) + "; " + said;
+  if (!WIFEXITED(status))
+    return "the child ended by signal " + std::to_string(WTERMSIG(status)) + "; " + said;
   return said;
 }
 

@@ -105,8 +105,9 @@ TEST_F(ReadOnlyKeyedFileTest, AWriteProtectedFolderIsReadAndRefusesOnlyWrites) {
       said += expect_status("a file that cannot be read",
                             request(engine, platform::kFnOpen, 2, "", "DISK/SHUT.SY").error_code,
                             platform::kStatusOpenError);
-      said += expect_status("a text file", request(engine, platform::kFnOpen, 3, "", "DISK/TEXT.SY").error_code,
-                            platform::kStatusNotKeyedFile);
+      said +=
+          expect_status("a text file", request(engine, platform::kFnOpen, 3, "", "DISK/TEXT.SY").error_code,
+                        platform::kStatusNotKeyedFile);
       said += expect_status("create", request(engine, platform::kFnCreate, 4, "", "DISK/NEW.SY").error_code,
                             platform::kStatusCreateError);
     }
