@@ -1,7 +1,7 @@
 // Keyed files that this program may only read: in a write-protected folder
 // (a disk on read-only media), a write-protected file in a folder it may
 // write, and a file whose log still holds keys a killed writer committed.
-// Each runs as an ordinary user (see tests/support/unprivileged.h), for whom
+// Each runs as an ordinary user (see tests/support/child_check.h), for whom
 // the permissions hold.
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyed_engine.h"
+#include "tests/support/child_check.h"
 #include "tests/support/test_machine.h"
-#include "tests/support/unprivileged.h"
 
 namespace {
 
