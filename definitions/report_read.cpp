@@ -237,9 +237,12 @@ void read_layout(framework::Program& p, Report& r) {
 void read_layout_file(framework::Program& p, Report& r, const std::string& name) {
   if (!layout_valid(r)) report_corruption(p);
   int error = 0;
-  const std::optional<std::string> text = platform::read_whole_file(name, &error);
-  if (!text) framework::raise_file_error(error, name, kReadLayoutLocation);
-  const std::vector<std::string> lines = platform::split_text_lines(*text);
+  // Only the lines the report record counts, each only as wide as the
+  // report: nothing past them is read, however large the file.
+  const std::optional<std::vector<std::string>> head = platform::read_text_head(
+      name, static_cast<std::size_t>(r.last_line), static_cast<std::size_t>(r.width), &error);
+  if (!head) framework::raise_file_error(error, name, kReadLayoutLocation);
+  const std::vector<std::string>& lines = *head;
   if (static_cast<int>(lines.size()) < r.last_line) r.last_line = static_cast<int>(lines.size());
   for (int n = 1; n <= kLayoutLines; ++n)
     r.lines[n] = n <= r.last_line ? fitted_line(lines[n - 1], r.width) : std::string(r.width, ' ');

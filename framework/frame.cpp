@@ -6,6 +6,8 @@
 #include "framework/program.h"
 #include "framework/questions.h"
 
+#include <new>
+
 namespace framework {
 
 namespace {
@@ -116,6 +118,9 @@ ProgramEnd run_program(platform::Machine& machine, const ProgramTraits& traits, 
         exit_path(p);
       } catch (const RuntimeError& error) {
         run_time_error_trap(p, error);
+      } catch (const std::bad_alloc&) {
+        // Memory ran out: the error window says so, as for any failure.
+        run_time_error_trap(p, RuntimeError{kOutOfMemory, 0});
       }
     } catch (const ProgramEnd& end) {
       chain = p.chain;  // a restart and the next program get what this run left

@@ -16,7 +16,7 @@ namespace framework {
 // are the platform's, which maps host errors to them.
 enum BasicError : int {
   kIllegalFunctionCall = 5,
-  kOutOfMemory = 7,
+  kOutOfMemory = platform::file_error::kOutOfMemory,
   kOutOfStringSpace = 14,
   kInternalError = 51,
   kBadFileNameOrNumber = platform::file_error::kBadFileNumber,

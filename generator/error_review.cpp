@@ -14,6 +14,13 @@ namespace {
 
 using framework::Program;
 
+// A line as the contents screen shows it.
+std::string shown_line(std::string_view line) {
+  std::string shown(line.substr(0, kShownLineWidth));
+  shown += ' ';
+  return shown.substr(0, kShownLineWidth);
+}
+
 constexpr const char* kTitle = "PROGRAM GENERATION";
 constexpr const char* kListHeading = "   GENERATION / COMPILATION / LINK ERROR FILES";
 constexpr int kHeadingRow = 5, kFirstRow = 6, kWindowRows = 17;
@@ -50,8 +57,10 @@ void draw_window(Program& p, const ListCursor& c, int count, Show show) {
 std::string read_key(Program& p, const ListCursor& c) { return read_list_key(p, kFirstRow + c.line - 1, 1); }
 
 void show_file(Program& p, const std::string& dir, const std::string& name) {
-  auto bytes = platform::read_whole_file(dir + name);
-  const std::vector<std::string> lines = shown_lines(bytes ? *bytes : std::string());
+  // Only what the screen shows is read, however large the file.
+  std::vector<std::string> lines = platform::read_text_head(dir + name, kMaxShownLines, kShownLineWidth)
+                                       .value_or(std::vector<std::string>());
+  for (std::string& line : lines) line = shown_line(line);
   const int count = static_cast<int>(lines.size());
   draw_frame(p, " CONTENTS OF FILE " + name);
   ListCursor c{kWindowRows, kPageBack, kPageForward};
@@ -86,7 +95,7 @@ std::vector<std::string> shown_lines(std::string_view bytes) {
   std::vector<std::string> lines;
   for (const std::string& line : platform::split_text_lines(bytes)) {
     if (static_cast<int>(lines.size()) == kMaxShownLines) break;
-    lines.push_back((line + " ").substr(0, kShownLineWidth));
+    lines.push_back(shown_line(line));
   }
   return lines;
 }

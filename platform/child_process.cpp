@@ -52,7 +52,8 @@ std::vector<char*> environment_without_chain() {
 }  // namespace
 
 std::optional<int> run_child(const std::filesystem::path& path, const std::vector<std::string>& arguments,
-                             int* error) {
+                             int* error, int* signal) {
+  if (signal) *signal = 0;
   std::vector<std::string> argv_text;
   argv_text.push_back(path.filename().string());
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
@@ -86,7 +87,10 @@ std::optional<int> run_child(const std::filesystem::path& path, const std::vecto
     }
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) {
+    if (signal) *signal = WTERMSIG(status);
+    return 128 + WTERMSIG(status);
+  }
   return status;
 }
 

@@ -14,10 +14,11 @@ namespace platform {
 // and waits for it to end. The child gets the environment without
 // QUORVA_CHAIN, so it starts with chain indicator 0; the launcher ignores
 // SIGINT and SIGQUIT while it waits, as a command processor does. Returns the
-// exit status (128 + the signal number when a signal ended it), or nothing
-// with the errno in `error` when it could not be started.
+// exit status (128 + the signal number when a signal ended it, which also
+// goes to `signal`; 0 there otherwise), or nothing with the errno in `error`
+// when it could not be started.
 std::optional<int> run_child(const std::filesystem::path& path, const std::vector<std::string>& arguments,
-                             int* error = nullptr);
+                             int* error = nullptr, int* signal = nullptr);
 
 // The absolute path of the running executable; empty when it cannot be told.
 std::filesystem::path running_executable();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <set>
 #include <system_error>
 
@@ -168,28 +169,37 @@ fs::path resolve_name(std::string_view dos_name) {
 
 bool file_exists(std::string_view dos_name) { return regular_file(resolve_name(dos_name)); }
 
-std::optional<std::string> read_whole_file(std::string_view dos_name, int* error) {
-  int dummy = 0;
-  int& err = error ? *error : dummy;
+namespace {
+
+// Opens the regular file `dos_name` for reading; -1 with `err` set when it
+// cannot be opened or is not a regular file.
+int open_regular_file(std::string_view dos_name, int& err) {
   err = 0;
   fs::path p = resolve_name(dos_name);
   if (p.empty()) {
     err = ENOENT;
-    return std::nullopt;
+    return -1;
   }
   // Not blocking, so that a FIFO is refused instead of waited on.
   int fd = sys::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     err = errno;
-    return std::nullopt;
+    return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     err = not_a_file(fd);
     sys::close(fd);
-    return std::nullopt;
+    return -1;
   }
-  std::string out;
+  return fd;
+}
+
+// Reads the open file a block at a time, handing each block to `take`
+// until the file ends or `take` returns false; closes the file. False, with
+// `err` set, when a read fails.
+template <class Take>
+bool read_blocks(int fd, int& err, Take take) {
   char buffer[65536];
   for (;;) {
     ssize_t n = sys::read(fd, buffer, sizeof buffer);
@@ -197,13 +207,96 @@ std::optional<std::string> read_whole_file(std::string_view dos_name, int* error
     if (n < 0) {
       err = errno;
       sys::close(fd);
-      return std::nullopt;
+      return false;
     }
-    if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 || !take(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
   }
   sys::close(fd);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> read_whole_file(std::string_view dos_name, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  int fd = open_regular_file(dos_name, err);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  bool held = true;
+  bool read = read_blocks(fd, err, [&](std::string_view block) {
+    try {
+      out.append(block);
+    } catch (const std::bad_alloc&) {
+      held = false;
+    }
+    return held;
+  });
+  if (!read) return std::nullopt;
+  if (!held) {
+    err = ENOMEM;
+    return std::nullopt;
+  }
   return out;
+}
+
+std::optional<std::vector<std::string>> read_text_head(std::string_view dos_name, std::size_t max_lines,
+                                                       std::size_t max_length, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  int fd = open_regular_file(dos_name, err);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::string> lines;
+  if (max_lines == 0) {
+    sys::close(fd);
+    return lines;
+  }
+  // Lines end as split_text_lines has them: at CR LF when the text holds
+  // one (a lone LF is then a character of its line), else at LF. Which it
+  // is shows in the first block, which holds the whole of any file of up to
+  // 64 KiB.
+  bool decided = false, crlf = false;
+  std::string line;
+  std::size_t length = 0;  // of the line as the file has it, past the cut too
+  char last = 0;           // the line's last byte as the file has it
+  auto add = [&](std::string_view part) {
+    if (part.empty()) return;
+    if (line.size() < max_length) line.append(part.substr(0, max_length - line.size()));
+    length += part.size();
+    last = part.back();
+  };
+  auto end_line = [&] {
+    // The CR of a CR LF, unless the cut already left it out.
+    if (crlf && length <= max_length) line.pop_back();
+    lines.push_back(std::move(line));
+    line.clear();
+    length = 0;
+    last = 0;
+  };
+  bool read = read_blocks(fd, err, [&](std::string_view block) {
+    if (!decided) {
+      decided = true;
+      crlf = block.substr(0, block.find('\x1a')).find("\r\n") != std::string_view::npos;
+    }
+    while (!block.empty()) {
+      std::size_t stop = block.find_first_of(std::string_view("\n\x1a", 2));
+      add(block.substr(0, stop));
+      if (stop == std::string_view::npos) return true;
+      if (block[stop] == '\x1a') return false;  // the end of the text
+      if (crlf && last != '\r') {
+        add("\n");
+      } else {
+        end_line();
+        if (lines.size() == max_lines) return false;
+      }
+      block.remove_prefix(stop + 1);
+    }
+    return true;
+  });
+  if (!read) return std::nullopt;
+  // The last line, without a line end.
+  if (length > 0 && lines.size() < max_lines) lines.push_back(std::move(line));
+  return lines;
 }
 
 bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error) {

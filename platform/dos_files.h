@@ -30,8 +30,17 @@ bool file_exists(std::string_view dos_name);
 // The whole contents of a regular file, or nothing when it cannot be read;
 // `error` receives the errno of the failure (EISDIR for a folder, EINVAL
 // for any other entry that is not a regular file, such as a FIFO, which is
-// never waited on).
+// never waited on, and ENOMEM for a file too large to hold).
 std::optional<std::string> read_whole_file(std::string_view dos_name, int* error = nullptr);
+
+// The first `max_lines` lines of a text file as split_text_lines gives
+// them, each cut to `max_length` bytes, read a block at a time so that no
+// more of the file than that is ever held, however large the file (for a
+// file over 64 KiB, whether its lines end at CR LF is told from its first
+// 64 KiB). Nothing when the file cannot be read, with `error` as for
+// read_whole_file.
+std::optional<std::vector<std::string>> read_text_head(std::string_view dos_name, std::size_t max_lines,
+                                                       std::size_t max_length, int* error = nullptr);
 
 // Writes the file under a temporary name in the same folder, flushes it to
 // the disk and renames it into place; an existing file keeps its

@@ -21,7 +21,7 @@ constexpr Mapping kMappings[] = {
     {ENOSPC, kDiskFull},          {EDQUOT, kDiskFull},         {EFBIG, kDiskFull},
     {EEXIST, kFileAlreadyExists}, {EMFILE, kTooManyFiles},     {ENFILE, kTooManyFiles},
     {ENAMETOOLONG, kBadFileName}, {EIO, kDeviceIoError},       {ENXIO, kDeviceUnavailable},
-    {ENODEV, kDeviceUnavailable}, {EXDEV, kRenameAcrossDisks},
+    {ENODEV, kDeviceUnavailable}, {EXDEV, kRenameAcrossDisks}, {ENOMEM, kOutOfMemory},
 };
 
 bool folder_missing(const std::filesystem::path& path) {

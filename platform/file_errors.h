@@ -8,6 +8,7 @@
 namespace platform {
 
 namespace file_error {
+constexpr int kOutOfMemory = 7;
 constexpr int kBadFileNumber = 52;
 constexpr int kFileNotFound = 53;
 constexpr int kBadFileMode = 54;

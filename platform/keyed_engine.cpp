@@ -16,11 +16,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <compare>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "platform/dos_files.h"
@@ -64,6 +66,26 @@ class Statement {
   // Steps once. SQLITE_ROW copies the row's key and record out; the
   // statement is reset in every case. A statement that cannot be prepared
   // gives the failure of its preparation.
+  // Steps through every row, handing each key and record to `row`, until
+  // the rows run out or `row` returns false; the statement is reset in every
+  // case. SQLITE_DONE when the rows ran out, SQLITE_ROW when `row` stopped
+  // them, or the failure.
+  template <class Row>
+  int each(Row row) {
+    if (int failed = ready(); failed != SQLITE_OK) return failed;
+    struct Reset {
+      sqlite3_stmt* stmt;
+      ~Reset() { sqlite3_reset(stmt); }
+    } reset{stmt_};
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+      const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt_, 0));
+      std::string_view key(blob, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, 0)));
+      if (!row(key, sqlite3_column_int(stmt_, 1))) return SQLITE_ROW;
+    }
+    return rc;
+  }
+
   int fetch(std::string* key = nullptr, int* record = nullptr) {
     if (int failed = ready(); failed != SQLITE_OK) return failed;
     int rc = sqlite3_step(stmt_);
@@ -94,6 +116,7 @@ struct Statements {
         greater(db, "SELECT k, rec FROM keys WHERE k > ?1 ORDER BY k LIMIT 1"),
         less(db, "SELECT k, rec FROM keys WHERE k < ?1 ORDER BY k DESC LIMIT 1"),
         first(db, "SELECT k, rec FROM keys ORDER BY k LIMIT 1"),
+        every(db, "SELECT k, rec FROM keys ORDER BY k"),
         last(db, "SELECT k, rec FROM keys ORDER BY k DESC LIMIT 1"),
         insert(db, "INSERT INTO keys(k, rec) VALUES(?1, ?2)"),
         erase(db, "DELETE FROM keys WHERE k = ?1"),
@@ -104,7 +127,7 @@ struct Statements {
         begin(db, "BEGIN IMMEDIATE"),
         commit(db, "COMMIT"),
         rollback(db, "ROLLBACK") {}
-  Statement equal, greater_or_equal, greater, less, first, last;
+  Statement equal, greater_or_equal, greater, less, first, every, last;
   Statement insert, erase, last_in_range, first_in_range, first_in_range_with_record;
   Statement begin, commit, rollback;
 };
@@ -119,6 +142,7 @@ struct Connection {
   sqlite3* db = nullptr;
   int busy_timeout_ms = -1;
   bool configured = false;  // on the write-ahead log, every commit synced
+  bool read_only = false;   // this program may not write the file
   std::chrono::steady_clock::time_point waiting_since;
   const Statements* batch_owner = nullptr;  // the channel whose batch is open
 
@@ -202,6 +226,62 @@ void hold_little_memory_at_open() {
   (void)once;
 }
 
+// How a file is opened. A file on a write-protected disk is read all the
+// same: a file this program may write, with its log and the log's index
+// beside it, is opened for writing; one it may only read while its log
+// holds commits (a writer of the file has it open, or was killed) is read
+// through that log and index; one it may only read with nothing in a log is
+// read as it stands, making no side file at all: in a write-protected
+// folder none could be made, and one made beside a write-protected file
+// takes that file's permissions and would keep a later writer from the log.
+enum class OpenMode { kReadWrite, kReadThroughLog, kAsItStands };
+
+bool writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+OpenMode open_mode(const std::string& path) {
+  const std::string log = path + "-wal";
+  const std::string index = path + "-shm";
+  if (writable(path)) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (::access(folder.c_str(), W_OK | X_OK) == 0 || (writable(log) && writable(index)))
+      return OpenMode::kReadWrite;
+  }
+  struct stat st {};
+  if (::stat(log.c_str(), &st) == 0 && st.st_size > 0) return OpenMode::kReadThroughLog;
+  return OpenMode::kAsItStands;
+}
+
+// A log or log index this program owns but may not write, beside a file it
+// may write, was made while the file was write-protected: it takes the
+// file's permissions again, as SQLite gives them to the side files it makes,
+// so that the write does not fail on it.
+void free_side_files(const std::string& path, const struct stat& file) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string side = path + suffix;
+    struct stat st {};
+    if (::stat(side.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !writable(side))
+      ::chmod(side.c_str(), (file.st_mode & 0777) | S_IWUSR);
+  }
+}
+
+// The URI that opens `path` as it stands: SQLite neither locks the file nor
+// looks for its log, and makes no file beside it.
+std::string as_it_stands_uri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // The connection to the regular file at `path`: the one this process has
 // open already, or a new one. Null when the file is not there or SQLite
 // cannot open it.
@@ -220,10 +300,25 @@ std::shared_ptr<Connection> acquire_connection(const std::string& path) {
   }
   hold_little_memory_at_open();
   auto connection = std::make_shared<Connection>();
-  if (sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
-    return nullptr;
+  const OpenMode mode = open_mode(path);
+  connection->read_only = mode != OpenMode::kReadWrite;
+  int rc = SQLITE_CANTOPEN;
+  switch (mode) {
+    case OpenMode::kReadWrite:
+      free_side_files(path, st);
+      rc = sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+      break;
+    case OpenMode::kReadThroughLog:
+      rc =
+          sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+      break;
+    case OpenMode::kAsItStands:
+      rc = sqlite3_open_v2(as_it_stands_uri(path).c_str(), &connection->db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+      break;
   }
+  if (rc != SQLITE_OK) return nullptr;
   sqlite3_extended_result_codes(connection->db, 1);
   // No slots for SQLite's small allocations kept ahead (some 120 KiB a
   // connection, every page of it written at the open): the few statements
@@ -292,6 +387,22 @@ EngineStatus write_failure(int rc) {
   return kStatusIllegalWrite;
 }
 
+// Status of a file whose first read failed: it could not be read at all
+// (24), was locked (27), or is not a database of ours (5).
+EngineStatus first_read_failure(int rc) {
+  if (is_lock_error(rc)) return kStatusFileLocked;
+  switch (rc & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+      return kStatusOpenError;
+    default:
+      return kStatusNotKeyedFile;
+  }
+}
+
 // The first `length` bytes of the Key in field, NUL-padded when it is shorter.
 void take_key(const std::string& key_in, int length, Key& key) {
   std::size_t n = std::min<std::size_t>(key_in.size(), static_cast<std::size_t>(length));
@@ -343,7 +454,7 @@ struct KeyedEngine::Impl {
     channel.conn->use_timeout(busy_timeout_ms);
     std::int16_t status = read_layout(channel);
     if (status != kStatusOk) return status;
-    if (!channel.conn->configured) {
+    if (!channel.conn->configured && !channel.conn->read_only) {
       int rc = use_write_ahead_log(channel.db);
       if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusOpenError;
       channel.conn->configured = true;
@@ -361,7 +472,7 @@ struct KeyedEngine::Impl {
   static std::int16_t read_layout(Channel& channel) {
     int id = 0;
     int rc = read_pragma(channel.db, "PRAGMA application_id", id);
-    if (rc != SQLITE_OK) return is_lock_error(rc) ? kStatusFileLocked : kStatusNotKeyedFile;
+    if (rc != SQLITE_OK) return first_read_failure(rc);
     if (id != kApplicationId) return kStatusNotKeyedFile;
     int version = 0;
     rc = read_pragma(channel.db, "PRAGMA user_version", version);
@@ -760,6 +871,28 @@ bool KeyedEngine::reopen(const OpenChannel& handed) {
   if (channel.has_position) channel.position = handed.position;
   impl_->channels.emplace(handed.channel, std::move(channel));
   return true;
+}
+
+int KeyedEngine::scan(int number, const std::function<bool(std::string_view, int)>& each) {
+  auto it = impl_->channels.find(number);
+  if (it == impl_->channels.end()) return kStatusFileNotOpen;
+  Channel& c = it->second;
+  c.conn->use_timeout(impl_->busy_timeout_ms);
+  std::string& last = impl_->found;
+  bool any = false;
+  int rc = c.sql->every.each([&](std::string_view key, int record) {
+    last.assign(key);
+    any = true;
+    return each(key, record);
+  });
+  c.has_position = any && (rc == SQLITE_DONE || rc == SQLITE_ROW);
+  if (c.has_position) {
+    c.position = last;
+  } else {
+    c.position.clear();
+  }
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return kStatusOk;
+  return read_failure(rc);
 }
 
 int KeyedEngine::begin_batch(int number) {

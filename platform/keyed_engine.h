@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -105,6 +107,15 @@ class KeyedEngine {
   // position; false if the channel number is in use or the file can no
   // longer be opened as the same keyed file (key length and flag checked).
   bool reopen(const OpenChannel& channel);
+
+  // Hands every key of the channel's file (the whole stored key, with a
+  // "D" file's suffix) and its record number to `each`, in key order, until
+  // the keys run out or `each` returns false. The keys are read by one
+  // statement in one read transaction: they are the file as it stood when
+  // the scan began, whatever other programs write meanwhile. The channel's
+  // position is the last key handed over. An engine status: 0, 10 no such
+  // channel, or the status of a failed read.
+  int scan(int channel, const std::function<bool(std::string_view key, int record)>& each);
 
   // A batch of adds and deletes on one channel that commits as one: either
   // every change of the batch reaches the file or none does. Each returns an

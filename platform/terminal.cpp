@@ -33,6 +33,15 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
+// Of the terminal library's low-level interface, declared here: its header
+// would bring a macro for every capability name into this file.
+extern "C" {
+struct term;
+int setupterm(const char* term, int fd, int* failure);
+struct term* set_curterm(struct term* terminal);
+int del_curterm(struct term* terminal);
+}
+
 namespace platform {
 namespace {
 
@@ -104,6 +113,14 @@ std::string capability(const char* name) {
   char* s = tigetstr(const_cast<char*>(name));
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return s;
+}
+
+// The bytes that put a terminal of the current type back in its normal
+// state after a program: attributes, cursor, keypad, screen.
+std::string reset_sequence() {
+  std::string reset;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += capability(cap);
+  return reset;
 }
 
 }  // namespace
@@ -338,9 +355,7 @@ std::unique_ptr<Terminal> Terminal::open(const Video& video, std::string& error,
   impl->setup_colours();
   impl->setup_fallback_keys();
 
-  std::string reset;
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += capability(cap);
-  set_signal_terminal(output_fd, have_shell_modes ? &shell_modes : nullptr, reset);
+  set_signal_terminal(output_fd, have_shell_modes ? &shell_modes : nullptr, reset_sequence());
   impl->handle_signals = options.handle_signals;
   impl->install_signal_handlers();
   impl->active = true;
@@ -561,6 +576,41 @@ void Terminal::run_shell() {
   t.cursor_mode = -1;
   repaint();
   present();
+}
+
+std::optional<TerminalSnapshot> snapshot_terminal() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    TerminalSnapshot snapshot;
+    if (!isatty(fd) || tcgetattr(fd, &snapshot.modes) != 0) continue;
+    snapshot.fd = fd;
+    // The type's description is read without taking the terminal: the
+    // programs run on it take it themselves.
+    const char* type = std::getenv("TERM");
+    int failure = 0;
+    if (struct term* in_use = set_curterm(nullptr); in_use != nullptr) {
+      set_curterm(in_use);
+      snapshot.reset = reset_sequence();
+    } else if (type != nullptr && *type != '\0' && setupterm(type, fd, &failure) == OK) {
+      snapshot.reset = reset_sequence();
+      del_curterm(set_curterm(nullptr));
+    }
+    return snapshot;
+  }
+  return std::nullopt;
+}
+
+void restore_terminal(const TerminalSnapshot& snapshot) {
+  for (std::size_t sent = 0; sent < snapshot.reset.size();) {
+    ssize_t n = write(snapshot.fd, snapshot.reset.data() + sent, snapshot.reset.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  tcsetattr(snapshot.fd, TCSAFLUSH, &snapshot.modes);
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // One Terminal is open at a time.
 #pragma once
 
+#include <termios.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -99,5 +101,24 @@ class Terminal : public Keyboard {
   explicit Terminal(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// A terminal as it stood before a program was run on it, to be put back
+// when that program ends without doing so itself (a signal it cannot catch
+// ended it): the terminal's modes and the bytes that, for its type (TERM),
+// reset the attributes, show the cursor, end keypad mode and leave the
+// alternate screen (none when the type is unknown).
+struct TerminalSnapshot {
+  int fd = -1;
+  struct termios modes {};
+  std::string reset;
+};
+
+// The terminal on the first of standard input, output and error that is
+// one; nothing when none is.
+std::optional<TerminalSnapshot> snapshot_terminal();
+
+// Writes the reset bytes and puts the modes back, discarding what was typed
+// for the program and not read.
+void restore_terminal(const TerminalSnapshot& snapshot);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // loading a dump adds the duplicates again in the same order.
 #include "tools/key_dump.h"
 
+#include <charconv>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -69,34 +70,46 @@ void close_file(platform::KeyedEngine& engine) {
   engine.call(r);
 }
 
-// The part of a stored key that a dump shows: without the duplicate suffix.
-std::string_view user_part(const platform::EngineRequest& r) {
+// The length of the part of a stored key that a dump shows: without the
+// duplicate suffix.
+std::size_t user_key_length(const platform::EngineRequest& r) {
   std::size_t n = static_cast<std::size_t>(r.key_length);
   if (r.duplicate_flag == 'D') n -= platform::kDuplicateSuffixLength;
-  return std::string_view(r.key_out).substr(0, n);
+  return n;
 }
 
 }  // namespace
 
-std::string format_dump_line(std::string_view key, int record) {
+void append_dump_line(std::string& out, std::string_view key, int record) {
   std::size_t n = key.find_last_not_of('\0');
   n = n == std::string_view::npos ? 0 : n + 1;
-  std::string line;
-  line.reserve(n * 2 + 8);
-  if (n == 0) line = "\\x00";
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(key[i]);
+  if (n == 0) out += "\\x00";
+  for (std::size_t i = 0; i < n;) {
+    std::size_t plain = i;  // a run of bytes written as they are, appended at once
+    while (plain < n && key[plain] >= 0x20 && key[plain] <= 0x7E && key[plain] != '\\') ++plain;
+    out.append(key.data() + i, plain - i);
+    if (plain == n) break;
+    unsigned char c = static_cast<unsigned char>(key[plain]);
     if (c == '\\') {
-      line += "\\\\";
-    } else if (c >= 0x20 && c <= 0x7E) {
-      line += static_cast<char>(c);
+      out += "\\\\";
     } else {
-      line += "\\x";
-      line += kHex[c >> 4];
-      line += kHex[c & 0xF];
+      char escape[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+      out.append(escape, sizeof escape);
     }
+    i = plain + 1;
   }
-  if (record != 1) line += "\t" + std::to_string(record);
+  if (record != 1) {
+    char number[8];
+    number[0] = '\t';
+    auto [end, ec] = std::to_chars(number + 1, number + sizeof number, record);
+    out.append(number, static_cast<std::size_t>(end - number));
+  }
+}
+
+std::string format_dump_line(std::string_view key, int record) {
+  std::string line;
+  line.reserve(key.size() * 2 + 8);
+  append_dump_line(line, key, record);
   return line;
 }
 
@@ -227,17 +240,27 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::strin
   return load_dump(engine, file, lines, err);
 }
 
+// Every key of the file, in one read of the file as it stands.
 int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err) {
   platform::EngineRequest r;
   if (!open_file(engine, file, r, err)) return 1;
-  r.function = platform::kFnFindFirst;
-  for (engine.call(r); r.error_code == platform::kStatusOk; engine.call(r)) {
-    out << format_dump_line(user_part(r), r.record_out) << '\n';
-    r.function = platform::kFnFindNext;
-  }
-  int status = r.error_code;
+  const std::size_t user_length = user_key_length(r);
+  // The lines go out in blocks, not a line at a time.
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::string block;
+  block.reserve(kBlock + kLongestDumpLine + 1);
+  int status = engine.scan(kToolChannel, [&](std::string_view key, int record) {
+    append_dump_line(block, key.substr(0, user_length), record);
+    block += '\n';
+    if (block.size() >= kBlock) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
+    return true;
+  });
+  out.write(block.data(), static_cast<std::streamsize>(block.size()));
   close_file(engine);
-  if (status == platform::kStatusKeyNotFound) return 0;
+  if (status == platform::kStatusOk) return 0;
   err << "tkam: " << file << ": " << status_message(status) << "\n";
   return 1;
 }
@@ -246,14 +269,12 @@ int show_info(platform::KeyedEngine& engine, const std::string& file, std::ostre
   platform::EngineRequest r;
   if (!open_file(engine, file, r, err)) return 1;
   long count = 0;
-  r.function = platform::kFnFindFirst;
-  for (engine.call(r); r.error_code == platform::kStatusOk; engine.call(r)) {
+  int status = engine.scan(kToolChannel, [&](std::string_view, int) {
     ++count;
-    r.function = platform::kFnFindNext;
-  }
-  int status = r.error_code;
+    return true;
+  });
   close_file(engine);
-  if (status != platform::kStatusKeyNotFound) {
+  if (status != platform::kStatusOk) {
     err << "tkam: " << file << ": " << status_message(status) << "\n";
     return 1;
   }

@@ -22,6 +22,8 @@ struct DumpEntry {
 // One dump line (no line end) for a key and its record number. A key made
 // of NULs only is written "\x00", so that no line is empty.
 std::string format_dump_line(std::string_view key, int record);
+// The same line appended to `out`.
+void append_dump_line(std::string& out, std::string_view key, int record);
 
 // Reads one dump line (its LF already removed; a final CR is ignored).
 // Nothing, with `error` saying why, when the line is malformed.

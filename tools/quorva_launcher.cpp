@@ -27,6 +27,7 @@
 #include "platform/program_replacement.h"
 #include "platform/real_machine.h"
 #include "platform/replace_file.h"
+#include "platform/terminal.h"
 #include "tools/key_dump.h"
 
 namespace tools {
@@ -423,7 +424,9 @@ ProgramRun ChildStarter::run(const std::string& program, const std::vector<std::
     outcome.error = ENOENT;
     return outcome;
   }
-  outcome.status = platform::run_child(*path, arguments, &outcome.error);
+  const std::optional<platform::TerminalSnapshot> terminal = platform::snapshot_terminal();
+  outcome.status = platform::run_child(*path, arguments, &outcome.error, &outcome.signal);
+  if (outcome.signal != 0 && terminal) platform::restore_terminal(*terminal);
   return outcome;
 }
 

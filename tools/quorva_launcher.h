@@ -40,10 +40,12 @@ LauncherCommand parse_command_file(std::string_view bytes);
 // The files every QUORVA disk holds; `missing` receives the names not found.
 bool is_quorva_disk(const std::filesystem::path& folder, std::vector<std::string>* missing);
 
-// What came of starting a program: its exit status when it ran; else
-// whether it was found, and the errno of the failed start.
+// What came of starting a program: its exit status when it ran (and the
+// signal that ended it, if one did); else whether it was found, and the
+// errno of the failed start.
 struct ProgramRun {
   std::optional<int> status;
+  int signal = 0;
   bool found = true;
   int error = 0;
 };
@@ -57,7 +59,9 @@ class ProgramStarter {
 };
 
 // Finds programs as the family does and runs each as a child process with no
-// chain area (chain indicator 0).
+// chain area (chain indicator 0). A program that a signal ends leaves the
+// terminal as it had it (raw, on the alternate screen, the cursor hidden):
+// the terminal is then put back as it stood before the program started.
 class ChildStarter : public ProgramStarter {
  public:
   ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) override;

@@ -2,6 +2,12 @@
 // of one file, deleting files, the keys, and where the driver opens it.
 #include "tests/scenario/generator/vandor_fixture_g3.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/support/child_check.h"
+
 namespace {
 
 using vandor_test::StepsFixture;
@@ -127,6 +133,23 @@ TEST_F(VandorErrorReview, ContentsOfAFile) {
   ASSERT_FALSE(review("{Wait 1}{Right}{Esc}{Wait 1}"));
   EXPECT_NE(row(5).find("LINK ERROR FILES"), std::string::npos);
   EXPECT_EQ(row(6).substr(3, 8), "BETA.GEN");
+}
+
+// A generation error file of 3 GB (its lines, then a sparse tail) shows its
+// first 200 lines within a memory limit that reading it whole would break.
+TEST_F(VandorErrorReview, AHugeFileShowsItsFirstLinesWithoutBeingReadWhole) {
+  std::string text;
+  for (int i = 1; i <= 250; ++i) text += "line " + std::to_string(i) + "\r\n";
+  write("HUGE.GEN", text);
+  std::filesystem::resize_file("HUGE.GEN", 3ull << 30);
+  std::optional<std::string> failure = testing_support::run_with_memory_limit(256u << 20, [&] {
+    std::string said;
+    if (review("{Wait 1}{Right}{End}")) said += "the review ended the program\n";
+    if (row(22).substr(1, 9) != "line 200 ") said += "row 22 shows \"" + row(22) + "\"\n";
+    return said;
+  });
+  if (!failure) GTEST_SKIP() << "no memory limit can be set here";
+  EXPECT_EQ(*failure, "");
 }
 
 TEST_F(VandorErrorReview, AFileOfMoreThan200LinesShowsItsFirst200) {

@@ -25,6 +25,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_faults.h"
 #include "programs/veskar.h"
+#include "tests/support/child_check.h"
 #include "tests/support/field_record_bytes.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
@@ -505,6 +506,30 @@ TEST_F(ReportFilesTest, ReadingTheLayoutFitsItToTheRecordedCountAndWidth) {
   painter::read_layout(p, r);
   EXPECT_EQ(r.last_line, 2);
   EXPECT_EQ(r.lines[3], std::string(80, ' '));
+}
+
+// A layout file of 3 GB (100 lines of a report, then a sparse tail with no
+// line end) is read no further than the report's lines, within a memory
+// limit a whole read would break.
+TEST_F(ReportFilesTest, AHugeLayoutFileIsReadOnlyAsFarAsTheReport) {
+  std::string text;
+  for (int n = 1; n <= 150; ++n) text += "LINE" + std::to_string(n) + std::string(300, 'x') + "\r\n";
+  write("REP.RL", text);
+  fs::resize_file("DEF/REP.RL", 3ull << 30);
+  std::optional<std::string> failure = testing_support::run_with_memory_limit(256u << 20, [&] {
+    Report r;
+    r.name = "REP";
+    r.width = 254;
+    r.last_line = 100;
+    painter::read_layout(p, r);
+    std::string said;
+    if (r.last_line != 100) said += "last line " + std::to_string(r.last_line) + "\n";
+    if (r.lines[100] != ("LINE100" + std::string(300, 'x')).substr(0, 254))
+      said += "line 100 is not the file's\n";
+    return said;
+  });
+  if (!failure) GTEST_SKIP() << "no memory limit can be set here";
+  EXPECT_EQ(*failure, "");
 }
 
 // A layout that cannot be read is the run-time error of its host error.

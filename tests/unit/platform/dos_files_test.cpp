@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/file_table.h"
+#include "tests/support/child_check.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_machine.h"
 
@@ -388,6 +389,63 @@ TEST(ReadWholeFile, ReadsBytesOrNothing) {
   make_file("Bin.Dat", std::string("\0\xff\x1a", 3));
   EXPECT_EQ(platform::read_whole_file("BIN.DAT"), std::string("\0\xff\x1a", 3));
   EXPECT_FALSE(platform::read_whole_file("NONE.DAT"));
+}
+
+// The head of a text file: its first lines as split_text_lines has them,
+// each cut, and no further.
+TEST(ReadTextHead, TheFirstLinesCut) {
+  testing_support::TempDir dir;
+  const std::string wide(65534, 'w');  // its CR LF falls across the first block's end
+  struct Case {
+    std::string bytes;
+    std::size_t max_lines, max_length;
+    std::vector<std::string> lines;
+    const char* what;
+  } cases[] = {
+      {"A\r\nB\r\nC\r\n", 2, 10, {"A", "B"}, "no more lines than asked for"},
+      {"A\nB", 5, 10, {"A", "B"}, "LF lines, last without ending"},
+      {"A\r\nB\nC\r\n", 5, 10, {"A", "B\nC"}, "a CR LF file splits on CR LF only"},
+      {"A\rB\nC\n", 5, 10, {"A\rB", "C"}, "an LF file keeps a lone CR"},
+      {"ABCDEF\r\nAB\r\nABC\r\n", 5, 3, {"ABC", "AB", "ABC"}, "cut, the CR of a line end never kept"},
+      {"A\r\n\x1a"
+       "B\r\n",
+       5,
+       10,
+       {"A"},
+       "0x1A ends the text"},
+      {"A\r\n\r\nB", 5, 10, {"A", "", "B"}, "empty line kept"},
+      {"", 5, 10, {}, "empty file"},
+      {"A\r\n", 0, 10, {}, "no line asked for"},
+      {wide + "\r\nB\r\n", 5, 70000, {wide, "B"}, "a line end across two blocks"},
+  };
+  for (const auto& c : cases) {
+    make_file("TEXT.GEN", c.bytes);
+    EXPECT_EQ(platform::read_text_head("text.gen", c.max_lines, c.max_length), c.lines) << c.what;
+  }
+  int error = 0;
+  EXPECT_FALSE(platform::read_text_head("NONE.GEN", 5, 10, &error));
+  EXPECT_EQ(error, ENOENT);
+}
+
+// A file of 3 GB: its head is read within a memory limit that a whole read
+// breaks; the whole read then fails as "out of memory", never by throwing.
+TEST(ReadTextHead, AHugeFileIsReadNoFurtherThanItsHead) {
+  testing_support::TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + "\r\n";
+  make_file("HUGE.GEN", text);
+  fs::resize_file("HUGE.GEN", 3ull << 30);
+  std::optional<std::string> failure = testing_support::run_with_memory_limit(256u << 20, [] {
+    std::string said;
+    auto head = platform::read_text_head("HUGE.GEN", 200, 79);
+    if (!head || head->size() != 200 || head->back() != "line 200") said += "not the first 200 lines\n";
+    int error = 0;
+    if (platform::read_whole_file("HUGE.GEN", &error) || error != ENOMEM)
+      said += "the whole read did not fail\n";
+    return said;
+  });
+  if (!failure) GTEST_SKIP() << "no memory limit can be set here";
+  EXPECT_EQ(*failure, "");
 }
 
 TEST(SplitTextLines, CrLfWhenPresentElseLf) {

@@ -343,6 +343,44 @@ TEST_F(KeyedEngineTest, DuplicateFileKeepsInsertionOrderBehindOneUserKey) {
   EXPECT_EQ(call(platform::kFnFindAfter, 1, "AB\0\xFF\xFF"s).key_out, padded("ABZ\x00\x01"s));
 }
 
+// A scan hands over every stored key (a "D" key with its suffix) in key
+// order with its record, stops when told, and leaves the position at the
+// last key handed over, so that "SN" goes on from there.
+TEST_F(KeyedEngineTest, ScanHandsOverEveryKeyInOrderAndLeavesThePosition) {
+  ASSERT_EQ(create("D.PD", 4, 'D'), 0);
+  for (const auto& [key, record] :
+       std::vector<std::pair<std::string, int>>{{"B", 3}, {"A\x80"s, 2}, {"A", 1}, {"A", -7}}) {
+    ASSERT_EQ(add(1, key, record), 0) << key;
+  }
+  std::vector<std::pair<std::string, int>> seen;
+  auto note = [&](std::string_view key, int record) {
+    seen.emplace_back(std::string(key), record);
+    return true;
+  };
+  ASSERT_EQ(engine.scan(1, note), 0);
+  const std::vector<std::pair<std::string, int>> every = {
+      {"A\0\x00\x01"s, 1}, {"A\0\x00\x02"s, -7}, {"A\x80\x00\x01"s, 2}, {"B\0\x00\x01"s, 3}};
+  EXPECT_EQ(seen, every);
+  EXPECT_EQ(call(platform::kFnFindNext, 1).error_code, platform::kStatusKeyNotFound);
+
+  seen.clear();
+  ASSERT_EQ(engine.scan(1,
+                        [&](std::string_view key, int record) {
+                          note(key, record);
+                          return seen.size() < 2;
+                        }),
+            0);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(call(platform::kFnFindNext, 1).key_out, padded("A\x80\x00\x01"s));
+
+  ASSERT_EQ(create("EMPTY.SY", 4, 'U', 2), 0);
+  seen.clear();
+  EXPECT_EQ(engine.scan(2, note), 0);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(call(platform::kFnFindNext, 2).error_code, platform::kStatusKeyNotFound);
+  EXPECT_EQ(engine.scan(9, note), platform::kStatusFileNotOpen);
+}
+
 TEST_F(KeyedEngineTest, DuplicateFileDeletesByRecordOrByWholeKey) {
   ASSERT_EQ(create("D.PD", 4, 'D'), 0);
   for (int record : {10, 20, 30}) ASSERT_EQ(add(1, "K", record), 0);

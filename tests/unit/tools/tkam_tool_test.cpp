@@ -1,8 +1,10 @@
 // The built `tkam` program: dumps that round-trip every byte value, keys
 // listed in unsigned byte order, and every bad input refused with a message
-// and a non-zero exit status, leaving the file as it was.
+// and a non-zero exit status, leaving the file as it was; and a dump made
+// while another program writes the file.
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_machine.h"
+#include "tools/key_dump.h"
 
 namespace {
 
@@ -180,6 +183,50 @@ TEST_F(TkamToolTest, LoadThatFailsOnItsLastLineLeavesTheFileAsItWas) {
   write_file("big.dump", keys);
   ASSERT_EQ(tkam("load KEYS.SY big.dump").status, 0);
   EXPECT_EQ(tkam("info KEYS.SY").out, "key length: 8\nduplicate flag: U\nkeys: 100001\n");
+}
+
+// A dump is the file as it stood when the dump began: keys another program
+// adds while the dump is being written (here at its first block of text),
+// before and after the keys written so far, are not in it.
+TEST_F(TkamToolTest, ADumpIsTheFileAsItStoodWhenItBegan) {
+  std::string keys, added;
+  for (int i = 0; i < 20000; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "KEY%06d", i);
+    (i % 2 == 0 ? keys : added) += std::string(key) + "\n";
+  }
+  added += "ZZZ\n";
+  write_file("keys.dump", keys);
+  write_file("added.dump", added);
+  ASSERT_EQ(tkam("create KEYS.SY 12").status, 0);
+  ASSERT_EQ(tkam("load KEYS.SY keys.dump").status, 0);
+
+  // The other program runs the moment the dump hands over its first text.
+  class AddingBuffer : public std::stringbuf {
+   protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+      if (!added_) {
+        added_ = true;
+        loaded_ = tkam("load KEYS.SY added.dump").status;
+      }
+      return std::stringbuf::xsputn(s, n);
+    }
+    int_type overflow(int_type c) override {
+      xsputn("", 0);
+      return std::stringbuf::overflow(c);
+    }
+
+   public:
+    bool added_ = false;
+    int loaded_ = -1;
+  } buffer;
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  platform::KeyedEngine engine;
+  EXPECT_EQ(tools::write_dump(engine, "KEYS.SY", out, err), 0) << err.str();
+  ASSERT_EQ(buffer.loaded_, 0);
+  EXPECT_TRUE(buffer.str() == keys) << "the dump holds keys added after it began";
+  EXPECT_EQ(tkam("info KEYS.SY").out, "key length: 12\nduplicate flag: U\nkeys: 20001\n");
 }
 
 TEST_F(TkamToolTest, HelpAndVersion) {
