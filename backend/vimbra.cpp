@@ -1,0 +1,84 @@
+// VIMBRA: compiles a module's source into the object file the date rule
+// looks for and, for a single program with Link "Y", links the executable
+// {dir}{program}. In a batch it compiles only: the batch is linked as a
+// whole at its end. Faults go into {dir}{program}.ERR (and the batch's
+// error file); a build that succeeds leaves no stale ".ERR".
+#include <cctype>
+#include <cstdio>
+
+#include "backend/handback.h"
+#include "backend/harbour.h"
+#include "backend/job.h"
+#include "backend/programs.h"
+#include "platform/dos_files.h"
+
+namespace backend {
+
+namespace {
+
+int build_fault(const Job& job, const std::vector<std::string>& lines, const std::string& what) {
+  leave_fault(job, FaultFile::Compilation, lines, what + " of " + job.program + " failed");
+  return back_to_vandor(job, true, "");
+}
+
+// The Objects option's files: a name with an object file of its own on the
+// disk ({dir}NAME.OBJ, or .FOX in dialect F); names without one (the DOS
+// error system ERRORSYS) are passed over.
+std::vector<std::filesystem::path> extra_objects(const Job& job) {
+  std::vector<std::filesystem::path> found;
+  for (const std::string& name : option_names(job.objects)) {
+    if (!platform::is_family_name(name) || name.find('.') != std::string::npos) continue;
+    const std::string object = job.directory + name + (job.dialect == Dialect::C ? ".OBJ" : ".FOX");
+    if (platform::file_exists(object)) found.push_back(platform::resolve_name(object));
+  }
+  return found;
+}
+
+// The Libraries option's names that are not the DOS tools' defaults.
+std::vector<std::string> extra_libraries(const Job& job) {
+  std::vector<std::string> kept;
+  for (const std::string& name : option_names(job.libraries)) {
+    if (dos_library(name)) continue;
+    bool plain = !name.empty();
+    for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+    if (plain) kept.push_back(name);
+  }
+  return kept;
+}
+
+}  // namespace
+
+int run_vimbra() {
+  std::string problem;
+  platform::ChainArea area = platform::read_chain_area("VIMBRA", &problem);
+  std::optional<Job> job;
+  if (area.chain_indicator == 1) job = read_job(area.handoff_values, problem);
+  if (!job) {
+    std::fprintf(stderr, "VIMBRA: no hand-off from VANDOR%s%s\n", problem.empty() ? "" : ": ", problem.c_str());
+    return 2;
+  }
+  const auto harbour = find_harbour(problem);
+  if (!harbour) return build_fault(*job, {problem}, "Compilation");
+
+  const std::string source = job->file(".PRG");
+  if (!platform::file_exists(source)) return build_fault(*job, {source + " not found"}, "Compilation");
+  const std::filesystem::path object = platform::resolve_name(job->object_file());
+  if (job->compile || job->compile_only || !std::filesystem::exists(object)) {
+    const CompilerSwitches switches = compiler_switches(job->switches);
+    BuildResult built = compile_object(*harbour, platform::resolve_name(source), object, switches.flags);
+    if (!built.ok) return build_fault(*job, output_lines(built.output), "Compilation");
+  }
+  std::string message = job->object_file() + " compiled";
+  if (job->link && !job->batch && !job->compile_only) {
+    std::vector<std::filesystem::path> objects = {object};
+    for (const auto& extra : extra_objects(*job)) objects.push_back(extra);
+    const std::filesystem::path executable = platform::resolve_name(job->file(""));
+    BuildResult linked = link_executable(*harbour, objects, extra_libraries(*job), executable);
+    if (!linked.ok) return build_fault(*job, output_lines(linked.output), "Link");
+    message = job->program + " built: run it as " + executable.string();
+  }
+  platform::delete_file(job->file(".ERR"));
+  return back_to_vandor(*job, false, message);
+}
+
+}  // namespace backend
