@@ -27,7 +27,17 @@ bool plain_name(std::string_view name) {
 
 }  // namespace
 
+namespace {
+fs::path& installation_set() {
+  static fs::path folder;
+  return folder;
+}
+}  // namespace
+
+void set_installation_folder(const fs::path& folder) { installation_set() = folder; }
+
 fs::path installation_folder() {
+  if (!installation_set().empty()) return installation_set();
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path() : self.parent_path();

@@ -11,8 +11,13 @@
 
 namespace platform {
 
-// The folder of the running executable: the installation of the family.
+// The folder of the running executable: the installation of the family
+// (or the folder set with set_installation_folder).
 std::filesystem::path installation_folder();
+// Takes `folder` as the installation from now on; an empty path goes back
+// to the running executable's folder. For programs run inside another one,
+// as the tests run them, whose own folder is no installation.
+void set_installation_folder(const std::filesystem::path& folder);
 
 // The executable named exactly `name` (no folder part). The installation
 // comes first: when it holds an entry of that name, that is the program (or

@@ -13,6 +13,7 @@
 
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
+#include "platform/program_replacement.h"
 
 namespace testing_support {
 
@@ -139,6 +140,20 @@ class TempDir {
  private:
   std::string path_;
   std::string previous_;
+};
+
+// An installation of its own for the programs a test runs in-process, in
+// place of the test program's folder (which holds every program of the
+// build): an empty folder `folder`, made here, while it lives.
+class OwnInstallation {
+ public:
+  explicit OwnInstallation(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    platform::set_installation_folder(std::filesystem::absolute(folder));
+  }
+  ~OwnInstallation() { platform::set_installation_folder({}); }
+  OwnInstallation(const OwnInstallation&) = delete;
+  OwnInstallation& operator=(const OwnInstallation&) = delete;
 };
 
 }  // namespace testing_support

@@ -385,6 +385,7 @@ TEST(GenerationFault, LinesOfAtMost79WithContinuations) {
 }
 
 TEST_F(VandorDriver, AbsentCodeGeneratorKeepsMenuSourceDatedNineteenEighty) {
+  testing_support::OwnInstallation without_back_end("installation");
   make_program("MENU1", 5, "DEMO");
   menu_source = "02000 \r\n02002****\r\n";
   Ending e = run("MENU1{Enter}{Alt+J}{Enter}");
@@ -401,6 +402,7 @@ TEST_F(VandorDriver, AbsentCodeGeneratorKeepsMenuSourceDatedNineteenEighty) {
 }
 
 TEST_F(VandorBatch, AbsentCodeGeneratorInABatchWritesTheBatchErrorFile) {
+  testing_support::OwnInstallation without_back_end("installation");
   std::filesystem::remove("VOSTIL");
   write("SALES.BMF", "MODA,,,\r\nMODB,,,\r\n");
   Ending e = run("SALES{Enter}{Alt+J}{Enter}");

@@ -341,10 +341,10 @@ TEST_F(LauncherSession, RefusesAFolderThatIsNoQuorvaDisk) {
 // as its argument list (the empty one kept, nothing read by a shell).
 TEST(LauncherChildStarter, RunsTheProgramWithItsArgumentList) {
   testing_support::TempDir dir;
-  write_file("kestrun", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > args.txt\nexit 3\n");
-  fs::permissions("kestrun", fs::perms::owner_all);
+  write_file("LINKCMD", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > args.txt\nexit 3\n");
+  fs::permissions("LINKCMD", fs::perms::owner_all);
   tools::ChildStarter starter;
-  auto run = starter.run("kestrun", {"N", "", "SALES;rm", "Y", "$HOME"});
+  auto run = starter.run("LINKCMD", {"N", "", "SALES;rm", "Y", "$HOME"});
   ASSERT_TRUE(run.status);
   EXPECT_EQ(*run.status, 3);
   EXPECT_EQ(read_file("args.txt"), "5|N||SALES;rm|Y|$HOME|");
@@ -354,9 +354,9 @@ TEST(LauncherChildStarter, RunsTheProgramWithItsArgumentList) {
 // started says why, with the errno of the start.
 TEST(LauncherChildStarter, TellsAMissingProgramFromOneThatCannotStart) {
   testing_support::TempDir dir;
-  write_file("kestrun", "#!/bin/sh\nexit 0\n");
-  write_file("VOSTIL", "no program of this machine\n");
-  for (const char* name : {"kestrun", "VOSTIL"}) fs::permissions(name, fs::perms::owner_all);
+  write_file("LINKCMD", "#!/bin/sh\nexit 0\n");
+  write_file("NOTAPROG", "no program of this machine\n");
+  for (const char* name : {"LINKCMD", "NOTAPROG"}) fs::permissions(name, fs::perms::owner_all);
   struct Case {
     const char* program;
     std::vector<std::string> arguments;
@@ -364,9 +364,9 @@ TEST(LauncherChildStarter, TellsAMissingProgramFromOneThatCannotStart) {
     int error;
   };
   const Case cases[] = {
-      {"VIMBRA", {}, false, ENOENT},
-      {"kestrun", {"N", "", std::string(200000, 'X'), "Y", "PLINK86"}, true, E2BIG},
-      {"VOSTIL", {}, true, ENOEXEC},
+      {"ABSENT", {}, false, ENOENT},
+      {"LINKCMD", {"N", "", std::string(200000, 'X'), "Y", "PLINK86"}, true, E2BIG},
+      {"NOTAPROG", {}, true, ENOEXEC},
   };
   tools::ChildStarter starter;
   for (const Case& c : cases) {
