@@ -583,8 +583,11 @@ void Driver::work_on_module() {
   if (!fault_ && g_.type == kMenuType) {
     g_.report_fault = [this](const std::string& text) { fault(text); };
     MenuResult r;
-    if (definitions::open_channel(p_, kProgramChannel, file(g_.program, ".PD")) != framework::kKeyedOk) {
-      // Already reported; no menu can be read.
+    if (const int opened = definitions::open_channel(p_, kProgramChannel, file(g_.program, ".PD"));
+        opened != framework::kKeyedOk) {
+      // No menu can be read.
+      if (!definitions::engine_failure(p_, opened))
+        fault("Program definition not found on development data disk");
       r.keyed_fault = true;
     } else if (steps_.write_menu) {
       r = steps_.write_menu(p_, g_);

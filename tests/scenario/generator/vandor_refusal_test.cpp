@@ -176,4 +176,23 @@ TEST_F(VandorRefusal, KeyedAndMenuFaultsShareTheFile) {
             "ISAM ERROR - File specified is not a Varnok index file IN PROGRAM VANDOR\r\n");
 }
 
+// A menu program whose definition is damaged between the questions and the
+// generation: the fault is reported into MENUX.GEN and no menu is written
+// from the file that could not be opened.
+TEST_F(VandorRefusal, DefinitionThatCannotBeOpenedForTheMenusIsAFault) {
+  make_program("MENUX", 5, "DEMO");
+  testing_support::StagedKeyboard staged(tm.keyboard);
+  platform::Machine m{tm.video, staged, clock, tm.sound, tm.shell, tm.engine, tm.printer};
+  framework::Program p(m);
+  framework::start_up(p, programs::vandor_traits());
+  p.chain.chain_indicator = 1;
+  staged.add({}, "MENUX{Enter}{Alt+J}");
+  staged.add([this] { write("MENUX.PD", "not a keyed file\r\n"); }, "{Enter}");  // at "Proceed"
+  EXPECT_THROW(generator::run_vandor(p, steps), framework::ProgramEnd);
+  EXPECT_EQ(bytes("MENUX.GEN"),
+            "ISAM ERROR - File specified is not a Varnok index file IN PROGRAM VANDOR\r\n");
+  EXPECT_TRUE(menus.empty());
+  EXPECT_FALSE(exists("MENUX.PRG"));
+}
+
 }  // namespace
