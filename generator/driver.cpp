@@ -151,6 +151,8 @@ class Driver {
     framework::show_message(p_, row24, row25);
   }
   std::optional<std::string> program_prompt();
+  bool new_request(const std::string& entry);
+  void fault(const std::string& text);
   bool start_batch(const std::string& name, const std::string& last_started);
   bool load_definition();
   bool settle_options();
@@ -170,6 +172,11 @@ class Driver {
   Generation g_;
   std::string entry_;   // the last program prompt entry
   bool fault_ = false;  // a keyed-file fault was reported in this run
+  // A resumed batch stopped at the prompt in this run; "bmf.$$$" stays.
+  bool batch_stopped_ = false;
+  // The generation error file the current request has made: later faults
+  // are added to it.
+  std::string fault_file_;
 };
 
 void Driver::draw_screen() {
@@ -191,9 +198,9 @@ void Driver::show_options() {
 }
 
 void Driver::run() {
-  p_.keyed_error_handler = [this](Program& p, const std::string& text) {
+  p_.keyed_error_handler = [this](Program&, const std::string& text) {
     fault_ = true;
-    report_generation_fault(p, dir(), g_.program, text);
+    fault(text);
   };
   auto dialect = dialect_of(p_.config.code_family);
   if (!dialect) {
@@ -206,39 +213,82 @@ void Driver::run() {
   g_.definition_directory = dir();
   if (p_.chain.chain_indicator == 0) p_.chain.chain_indicator = kReviewFlagSet;
 
+  // From the top the screen is drawn afresh and a batch in progress resumed;
+  // a refusal, the back key and "Proceed" N go back to the program prompt
+  // with the screen as it stands, so that what refused the entry stays in
+  // view while the prompt waits.
+  bool from_top = true;
   for (;;) {
-    draw_screen();
-    ProgressRead progress = read_batch_progress();
-    if (progress.state == ProgressState::Empty) delete_batch_progress();
-    if (progress.state == ProgressState::Damaged) {
-      delete_batch_progress();
-      message("Batch progress file " + std::string(framework::kBatchProgressFile) + " cannot be read");
-    }
     bool working = false;
-    if (progress.state == ProgressState::Read) {
-      p_.chain.chain_indicator = kReviewFlagClear;
-      working = start_batch(progress.progress.batch, progress.progress.last_module);
-    } else {
+    bool resumed = false;
+    bool unreadable_progress = false;
+    if (from_top) {
+      draw_screen();
+      // A batch stopped in this run is not resumed again: its progress file
+      // waits for the next request or the way out.
+      const ProgressRead progress = batch_stopped_ ? ProgressRead{} : read_batch_progress();
+      if (progress.state == ProgressState::Empty) delete_batch_progress();
+      if (progress.state == ProgressState::Damaged) {
+        delete_batch_progress();
+        unreadable_progress = true;
+      }
+      if (progress.state == ProgressState::Read) {
+        resumed = true;
+        p_.chain.chain_indicator = kReviewFlagClear;
+        working = start_batch(progress.progress.batch, progress.progress.last_module);
+        // A module that cannot be loaded stops the batch at the prompt.
+        if (!working) batch_stopped_ = true;
+      }
+    }
+    if (!resumed) {
       if (p_.chain.chain_indicator == kReviewFlagSet) {
         if (steps_.review_error_files) steps_.review_error_files(p_);
         p_.chain.chain_indicator = kReviewFlagClear;
         draw_screen();
       }
+      if (unreadable_progress)
+        message("Batch progress file " + std::string(framework::kBatchProgressFile) + " cannot be read");
       auto entry = program_prompt();
-      if (!entry) continue;  // the review ran: draw again
-      Generation fresh;      // only the folder and the dialect carry over
-      fresh.definition_directory = dir();
-      fresh.dialect = g_.dialect;
-      g_ = fresh;
-      if (platform::file_exists(batch_file_name(dir(), *entry))) {
-        working = start_batch(*entry, "");
-      } else {
-        g_.program = *entry;
-        working = load_definition();
+      if (!entry) {  // the review ran: draw again
+        from_top = true;
+        continue;
       }
+      working = new_request(*entry);
     }
+    from_top = false;
     if (working && settle_options()) work_on_module();
   }
+}
+
+// A name entered at the prompt: a batch when its batch mode file exists,
+// else a program. It ends a batch stopped earlier in this run.
+bool Driver::new_request(const std::string& entry) {
+  if (batch_stopped_) {
+    delete_batch_progress();
+    batch_stopped_ = false;
+  }
+  Generation fresh;  // only the folder and the dialect carry over
+  fresh.definition_directory = dir();
+  fresh.dialect = g_.dialect;
+  g_ = fresh;
+  fault_file_.clear();
+  // The definition shown belongs to the entry before.
+  framework::display_field(p_, 6, 35, framework::kFieldText, 25, "");
+  framework::display_field(p_, 7, 24, framework::kFieldText, 20, "");
+  framework::display_field(p_, 8, 24, framework::kFieldCapsDigits, 8, "");
+  framework::display_field(p_, 8, 35, framework::kFieldText, 25, "");
+  if (platform::file_exists(batch_file_name(dir(), entry))) return start_batch(entry, "");
+  g_.program = entry;
+  return load_definition();
+}
+
+// A generation fault of the module worked on: on the screen and into its
+// generation error file, which the request's first fault makes anew and
+// every later one is added to, in the order found.
+void Driver::fault(const std::string& text) {
+  const std::string gen = g_.program.empty() ? std::string() : file(g_.program, ".GEN");
+  report_generation_fault(p_, dir(), g_.program, text, !gen.empty() && gen == fault_file_);
+  fault_file_ = gen;
 }
 
 // The program prompt; nothing when the review was asked for. The back key
@@ -476,6 +526,7 @@ void Driver::work_on_module() {
     delete_batch_progress();
   }
   platform::delete_file(file(g_.program, ".GEN"));
+  fault_file_.clear();
   platform::delete_file(file(g_.program, ".ERR"));
   p_.screen.SCROLLWIN(24, 1, 25, 80, 0, 1);
   for (const char* scratch : {"FD03", "FD04", "FD05", "FD06"}) platform::delete_file(scratch);
@@ -523,22 +574,25 @@ void Driver::work_on_module() {
     tables = collect_root_tables(p_, names);
     definitions::keyed_request(p_, "CL", kSystemChannel);
     if (tables.too_many) {
-      report_generation_fault(p_, dir(), g_.program,
-                              "More than " + std::to_string(kRootModuleFileLimit) +
-                                  " database files are used by the modules of batch " + g_.run.name);
+      fault("More than " + std::to_string(kRootModuleFileLimit) +
+            " database files are used by the modules of batch " + g_.run.name);
       fault_ = true;
     }
   }
   float code_size = 0;
   if (!fault_ && g_.type == kMenuType) {
-    if (definitions::open_channel(p_, kProgramChannel, file(g_.program, ".PD")) != framework::kKeyedOk)
-      fault_ = true;
+    g_.report_fault = [this](const std::string& text) { fault(text); };
     MenuResult r;
-    if (steps_.write_menu) {
+    if (const int opened = definitions::open_channel(p_, kProgramChannel, file(g_.program, ".PD"));
+        opened != framework::kKeyedOk) {
+      // No menu can be read.
+      if (!definitions::engine_failure(p_, opened))
+        fault("Program definition not found on development data disk");
+      r.keyed_fault = true;
+    } else if (steps_.write_menu) {
       r = steps_.write_menu(p_, g_);
     } else {
-      report_generation_fault(p_, dir(), g_.program,
-                              "Menu programs cannot be generated by this installation");
+      fault("Menu programs cannot be generated by this installation");
       r.faults.push_back("no menu writer");
     }
     if (r.aborted) {
@@ -588,7 +642,7 @@ void Driver::hand_on(const char* program, bool compile_only, float code_size, bo
   // link look. Menu procedures written here stay, dated so that the module
   // is selected again; any other source is only the empty file created.
   const std::string text = not_found_text(program);
-  report_generation_fault(p_, dir(), g_.program, text);
+  fault(text);
   if (g_.batch) platform::write_whole_file(file(g_.run.name, ".ERR"), text + "\r\n");
   const std::string prg = file(g_.program, ".PRG");
   if (program == std::string(kCodeGenerator)) {
@@ -680,7 +734,7 @@ std::vector<std::string> fault_lines(const std::string& text) {
 }
 
 void report_generation_fault(Program& p, const std::string& dir, const std::string& program,
-                             const std::string& text) {
+                             const std::string& text, bool add) {
   p.machine.sound.beep();
   p.screen.SCROLLWIN(21, 1, 24, 80, 0, 1);
   p.screen.locate(22, 1);
@@ -691,7 +745,11 @@ void report_generation_fault(Program& p, const std::string& dir, const std::stri
   if (program.empty()) return;
   std::string bytes;
   for (const std::string& line : fault_lines(text)) bytes += line + "\r\n";
-  platform::write_whole_file(dir + program + ".GEN", bytes);
+  const std::string gen = dir + program + ".GEN";
+  if (add) {
+    if (auto held = platform::read_whole_file(gen)) bytes.insert(0, *held);
+  }
+  platform::write_whole_file(gen, bytes);
 }
 
 GenerationSteps default_steps() {
@@ -705,7 +763,7 @@ GenerationSteps default_steps() {
     in.prefix = g.prefix;
     in.system_description = g.system_description;
     in.source_file = g.definition_directory + g.program + ".PRG";
-    in.report_fault = [&p, &g](const std::string& text) {
+    in.report_fault = g.report_fault ? g.report_fault : [&p, &g](const std::string& text) {
       report_generation_fault(p, g.definition_directory, g.program, text);
     };
     return write_menu_procedures(p, in);

@@ -42,6 +42,10 @@ struct Generation {
   std::string process_flag = "Y";
   std::string prefix;        // procedure-name prefix
   bool root_module = false;  // root module of a dialect "C" batch
+  // Reports a generation fault of the module: on the screen and into its
+  // {dir}{program}.GEN, every fault of the generation into the one file.
+  // Set by the driver; unset, each fault writes that file anew.
+  std::function<void(const std::string& text)> report_fault;
 };
 
 // The steps the driver calls. An unset step is not available in this build.
@@ -114,9 +118,10 @@ std::vector<std::string> fault_lines(const std::string& text);
 
 // A generation fault: a beep, rows 21-24 cleared, "FATAL ERROR IN
 // GENERATION CYCLE " in reverse at row 22 column 1 followed by `text`, and
-// {dir}{program}.GEN written anew with the text (no file when no program is
-// named or it cannot be written).
+// {dir}{program}.GEN written anew with the text, or with `add` written with
+// the text after the faults it holds (no file when no program is named or it
+// cannot be written).
 void report_generation_fault(framework::Program& p, const std::string& dir, const std::string& program,
-                             const std::string& text);
+                             const std::string& text, bool add = false);
 
 }  // namespace generator

@@ -318,11 +318,14 @@ bool read_menu(Program& p, int m, MenuDefinition& menu, bool& keyed_fault) {
 MenuResult write_menu_procedures(Program& p, const MenuGeneration& in) {
   MenuResult result;
   EmitterHooks hooks;
+  // The look for the abort key leaves the terminal alone; the screen is
+  // shown when the code size changes.
   hooks.show_code_size = [&p](long thousands) {
     framework::display_field(p, kCodeSizeRow, kGenerationFieldCol, framework::kFieldText, kCodeSizeWidth,
                              std::to_string(thousands));
+    p.machine.clock.wait(0);
   };
-  hooks.poll_key = [&p]() { return p.machine.keyboard.wait_key(0); };
+  hooks.poll_key = [&p]() { return p.machine.keyboard.typed_key(); };
   LineEmitter e(result.text, in.dialect, in.prefix, hooks);
   const KeywordSet& kw = keyword_set(in.dialect);
 

@@ -51,6 +51,10 @@ class Keyboard {
   // Shows the screen, then waits at most `timeout` seconds for a key
   // (0 polls). Returns nothing when no key arrived in time.
   virtual std::optional<KeyValue> wait_key(double timeout) = 0;
+  // A key already typed, or nothing: never waits and, where the keyboard
+  // can, does not show the screen first (for a look between two steps of
+  // work that leaves the screen alone).
+  virtual std::optional<KeyValue> typed_key() { return wait_key(0); }
 };
 
 class Clock {

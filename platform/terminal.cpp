@@ -474,6 +474,17 @@ std::optional<KeyValue> Terminal::wait_key(double seconds) {
   Impl& t = *impl_;
   if (!t.active || t.suspended) return std::nullopt;
   present();
+  return read_key(seconds);
+}
+
+std::optional<KeyValue> Terminal::typed_key() {
+  Impl& t = *impl_;
+  if (!t.active || t.suspended) return std::nullopt;
+  return read_key(0);
+}
+
+std::optional<KeyValue> Terminal::read_key(double seconds) {
+  Impl& t = *impl_;
   const double deadline = monotonic_seconds() + std::max(seconds, 0.0);
   for (;;) {
     check_signals();

@@ -65,6 +65,8 @@ class Terminal : public Keyboard {
   // handled here and never returned; keys typed while the terminal is too
   // small are dropped.
   std::optional<KeyValue> wait_key(double seconds) override;
+  // A key already typed, or nothing, with the terminal left as it is.
+  std::optional<KeyValue> typed_key() override;
 
   void beep();
 
@@ -99,6 +101,8 @@ class Terminal : public Keyboard {
  private:
   struct Impl;
   explicit Terminal(std::unique_ptr<Impl> impl);
+  // Reads a key within `seconds` (0 polls) without presenting first.
+  std::optional<KeyValue> read_key(double seconds);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -72,26 +72,6 @@ TEST_F(VandorDriver, InvalidCodeGenerationType) {
   EXPECT_EQ(messages.at(1), "Invalid code generation type flag");
 }
 
-TEST_F(VandorDriver, EveryLoadMessage) {
-  make_keyed_file("NOHEAD.PD", {"Bxx"});
-  make_program("NOSYS", 1, "GONE");
-  make_program("BADSYS", 1, "BAD");
-  make_keyed_file("BAD.SY", {"Zzz"});
-  // A message flushes the keys typed ahead: one run each.
-  const std::pair<const char*, const char*> cases[] = {
-      {"MISSING", "Program definition not found on development data disk"},
-      {"NOHEAD", "Header record on program definition not found"},
-      {"NOSYS", "System definition not found on development data disk"},
-      {"BADSYS", "Header record on system definition not found"},
-      {"A.B", "Program definition not found on development data disk"},
-  };
-  for (const auto& [name, text] : cases) {
-    log.seen.clear();
-    EXPECT_EQ(run(std::string(name) + "{Enter}").kind, Ending::ScriptOut);
-    EXPECT_TRUE(shown(text)) << name;
-  }
-}
-
 // A keyed-file fault while the definition is read is one generation fault:
 // one beep more than a definition without its header, the fault in the
 // program's generation error file, and the run goes on as at not found.

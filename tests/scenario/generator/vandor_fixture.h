@@ -48,10 +48,18 @@ struct RowLog {
     seen.push_back(rows);
   }
 };
+// A run that waits this often has gone round a loop that does not end.
+struct Runaway : std::runtime_error {
+  Runaway() : std::runtime_error("the run does not end") {}
+};
 struct NotingClock : testing_support::VirtualClock {
   RowLog* log = nullptr;
+  RowLog* timed = nullptr;  // the rows at timed waits only
+  int waits_left = 0;
   void wait(double seconds) override {
     log->note();
+    timed->note();
+    if (--waits_left < 0) throw Runaway();
     VirtualClock::wait(seconds);
   }
 };
@@ -59,7 +67,7 @@ struct NotingClock : testing_support::VirtualClock {
 class VandorFixture : public ::testing::Test {
  public:
   struct Ending {
-    enum Kind { ToSystem, Replace, Restart, ScriptOut, Returned } kind = Returned;
+    enum Kind { ToSystem, Replace, Restart, ScriptOut, Returned, Runaway } kind = Returned;
     std::string next;
   };
 
@@ -68,6 +76,7 @@ class VandorFixture : public ::testing::Test {
     testing_support::copy_data_files({"TABLE.KYS", "SCREEN.KYS"});
     set_dialect(dialect);
     clock.log = &log;
+    clock.timed = &timed;
   }
 
   // FD01 with `code` as its last record (the definition directory is empty).
@@ -131,6 +140,8 @@ class VandorFixture : public ::testing::Test {
   // One run of the driver with `keys`, after the start-up.
   Ending run(const std::string& keys, int chain_indicator = 1) {
     tm.keyboard.type(keys);
+    timed.seen.clear();
+    clock.waits_left = 1000;
     framework::Program p(machine);
     framework::start_up(p, programs::vandor_traits());
     p.chain = chain;
@@ -145,6 +156,8 @@ class VandorFixture : public ::testing::Test {
       e.next = end.next;
     } catch (const testing_support::ScriptExhausted&) {
       e.kind = Ending::ScriptOut;
+    } catch (const vandor_test::Runaway&) {
+      e.kind = Ending::Runaway;
     }
     chain = p.chain;
     messages = {p.messages.line1, p.messages.line2};
@@ -158,6 +171,10 @@ class VandorFixture : public ::testing::Test {
       if (rows.find(text) != std::string::npos) return true;
     return false;
   }
+  // Rows 21-25 as they stood at the last timed wait of the run: at the
+  // program prompt, the wait of the 4-second rule before its help lines
+  // take the message rows.
+  std::string rows_at_last_wait() const { return timed.seen.empty() ? "" : timed.seen.back(); }
   std::string dump_log() const {
     std::string out;
     for (const std::string& rows : log.seen) out += rows + "\n";
@@ -174,6 +191,7 @@ class VandorFixture : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::TestMachine tm;
   RowLog log{&tm.video, {}};
+  RowLog timed{&tm.video, {}};
   NotingClock clock;
   testing_support::NotingKeyboard<RowLog> keyboard{tm.keyboard, log};
   platform::Machine machine{tm.video, keyboard, clock, tm.sound, tm.shell, tm.engine, tm.printer};
