@@ -12,8 +12,8 @@ namespace backend {
 namespace {
 
 constexpr std::size_t kMostLines = 200;
-constexpr int kFamilyStart = 1;   // chain indicator: started by the family
-constexpr int kReviewStart = 2;   // chain indicator: VANDOR opens with the error-file review
+constexpr int kFamilyStart = 1;  // chain indicator: started by the family
+constexpr int kReviewStart = 2;  // chain indicator: VANDOR opens with the error-file review
 
 }  // namespace
 
@@ -41,7 +41,8 @@ int hand_over(const std::string& program, const platform::ChainArea& area) {
     return 1;
   }
   const int error = platform::exec_program(*path, area);
-  std::fprintf(stderr, "%s cannot be started: %s\n", program.c_str(), std::generic_category().message(error).c_str());
+  std::fprintf(stderr, "%s cannot be started: %s\n", program.c_str(),
+               std::generic_category().message(error).c_str());
   return 1;
 }
 

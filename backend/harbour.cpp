@@ -18,7 +18,8 @@ namespace {
 
 bool executable_file(const fs::path& p) {
   std::error_code ec;
-  return fs::is_regular_file(p, ec) && (fs::status(p, ec).permissions() & fs::perms::owner_exec) != fs::perms::none;
+  return fs::is_regular_file(p, ec) &&
+         (fs::status(p, ec).permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
 
 std::string upper(std::string text) {
@@ -48,7 +49,8 @@ class BuildFolder {
 BuildResult run_hbmk2(const Harbour& harbour, const std::vector<std::string>& arguments) {
   int error = 0;
   auto run = platform::run_captured(harbour.hbmk2, arguments, &error);
-  if (!run) return {false, harbour.hbmk2.string() + " cannot be started: " + std::generic_category().message(error)};
+  if (!run)
+    return {false, harbour.hbmk2.string() + " cannot be started: " + std::generic_category().message(error)};
   return {run->status == 0, run->output};
 }
 
@@ -63,7 +65,8 @@ std::optional<Harbour> find_harbour(std::string& problem) {
               " holds no bin/harbour and bin/hbmk2";
     return std::nullopt;
   }
-  if (auto hbmk2 = platform::find_on_path("hbmk2"); hbmk2 && executable_file(hbmk2->parent_path() / "harbour"))
+  if (auto hbmk2 = platform::find_on_path("hbmk2");
+      hbmk2 && executable_file(hbmk2->parent_path() / "harbour"))
     return Harbour{*hbmk2};
   problem = std::string("Harbour not found: set ") + kHarbourVariable +
             " to the folder holding bin/harbour and bin/hbmk2, or put them on the PATH";
@@ -110,7 +113,8 @@ std::vector<std::string> option_names(const std::string& option) {
   std::string current;
   auto flush = [&] {
     const auto first = current.find_first_not_of(' ');
-    if (first != std::string::npos) names.push_back(current.substr(first, current.find_last_not_of(' ') - first + 1));
+    if (first != std::string::npos)
+      names.push_back(current.substr(first, current.find_last_not_of(' ') - first + 1));
     current.clear();
   };
   for (char c : option) {

@@ -51,7 +51,8 @@ BuildResult compile_object(const Harbour& harbour, const std::filesystem::path& 
 // Links `objects` (host paths, the module with the start procedure first)
 // with the libraries `libraries` into the executable `executable`.
 BuildResult link_executable(const Harbour& harbour, const std::vector<std::filesystem::path>& objects,
-                            const std::vector<std::string>& libraries, const std::filesystem::path& executable);
+                            const std::vector<std::string>& libraries,
+                            const std::filesystem::path& executable);
 
 // The names of a comma-separated option (Objects, Libraries), blanks
 // trimmed, empty names left out.

@@ -37,8 +37,8 @@ int run_kestrun(const std::vector<std::string>& arguments) {
   int error = 0;
   const auto text = platform::read_whole_file(dir + batch + ".LNK", &error);
   if (!text)
-    return link_fault(error_file, {"The link command file " + dir + batch + ".LNK cannot be read: " +
-                                   std::generic_category().message(error)});
+    return link_fault(error_file, {"The link command file " + dir + batch +
+                                   ".LNK cannot be read: " + std::generic_category().message(error)});
   std::string problem;
   const auto commands = read_link_commands(*text, problem);
   if (!commands) return link_fault(error_file, {problem});
@@ -54,7 +54,8 @@ int run_kestrun(const std::vector<std::string>& arguments) {
   }
   if (!missing.empty()) return link_fault(error_file, missing);
   for (const std::string& name : commands->objects) {
-    if (platform::file_exists(dir + name + ".OBJ")) objects.push_back(platform::resolve_name(dir + name + ".OBJ"));
+    if (platform::file_exists(dir + name + ".OBJ"))
+      objects.push_back(platform::resolve_name(dir + name + ".OBJ"));
   }
   std::vector<std::string> libraries;
   for (const std::string& name : commands->libraries)

@@ -40,7 +40,8 @@ std::optional<LinkCommands> read_link_commands(const std::string& text, std::str
     const std::string& directive = w[0];
     if (directive == "batch" || directive == "uppercase") continue;
     if (directive == "file") {
-      if (!c.modules.empty() || w.size() != 2) return refuse("\"file\" must come once, with one list of names");
+      if (!c.modules.empty() || w.size() != 2)
+        return refuse("\"file\" must come once, with one list of names");
       std::vector<std::string> names = option_names(w[1]);
       if (names.empty()) return refuse("\"file\" names no module");
       c.modules.push_back(names.front());

@@ -30,7 +30,8 @@ std::string colour(int foreground, int background) {
 MenuColours menu_colours(int foreground, int background) {
   foreground &= 15;
   background &= 15;
-  return {colour(foreground, background), colour(background & 7, foreground & 7), colour(foreground | 8, background)};
+  return {colour(foreground, background), colour(background & 7, foreground & 7),
+          colour(foreground | 8, background)};
 }
 
 std::string prg_string(const std::string& text) {
@@ -51,8 +52,10 @@ Completion complete_menu_program(const Job& job, const std::string& numbered, co
     ++row;
     if (line.empty()) continue;
     bool numbered_line = line.size() >= kNumberWidth;
-    for (std::size_t i = 0; numbered_line && i < kNumberWidth; ++i) numbered_line = line[i] >= '0' && line[i] <= '9';
-    if (!numbered_line) return {"", "line " + std::to_string(row) + " of " + job.file(".PRG") + " has no line number"};
+    for (std::size_t i = 0; numbered_line && i < kNumberWidth; ++i)
+      numbered_line = line[i] >= '0' && line[i] <= '9';
+    if (!numbered_line)
+      return {"", "line " + std::to_string(row) + " of " + job.file(".PRG") + " has no line number"};
     const int number = std::stoi(line.substr(0, kNumberWidth));
     if (!lines.emplace(number, line.substr(kNumberWidth)).second)
       return {"", "line number " + std::to_string(number) + " comes twice in " + job.file(".PRG")};

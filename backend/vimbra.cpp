@@ -40,7 +40,8 @@ std::vector<std::string> extra_libraries(const Job& job) {
   for (const std::string& name : option_names(job.libraries)) {
     if (dos_library(name)) continue;
     bool plain = !name.empty();
-    for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+    for (char c : name)
+      plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
     if (plain) kept.push_back(name);
   }
   return kept;
@@ -54,7 +55,8 @@ int run_vimbra() {
   std::optional<Job> job;
   if (area.chain_indicator == 1) job = read_job(area.handoff_values, problem);
   if (!job) {
-    std::fprintf(stderr, "VIMBRA: no hand-off from VANDOR%s%s\n", problem.empty() ? "" : ": ", problem.c_str());
+    std::fprintf(stderr, "VIMBRA: no hand-off from VANDOR%s%s\n", problem.empty() ? "" : ": ",
+                 problem.c_str());
     return 2;
   }
   const auto harbour = find_harbour(problem);

@@ -47,16 +47,19 @@ int run_vostil() {
   std::optional<Job> job;
   if (area.chain_indicator == 1) job = read_job(area.handoff_values, problem);
   if (!job) {
-    std::fprintf(stderr, "VOSTIL: no hand-off from VANDOR%s%s\n", problem.empty() ? "" : ": ", problem.c_str());
+    std::fprintf(stderr, "VOSTIL: no hand-off from VANDOR%s%s\n", problem.empty() ? "" : ": ",
+                 problem.c_str());
     return 2;
   }
   if (job->program_type != kMenuType)
-    return generation_fault(*job, "Programs of type " + type_name(job->program_type) + " are not generated yet");
+    return generation_fault(*job,
+                            "Programs of type " + type_name(job->program_type) + " are not generated yet");
 
   const std::string source = job->file(".PRG");
   int error = 0;
   const auto numbered = platform::read_whole_file(source, &error);
-  if (!numbered) return generation_fault(*job, source + " cannot be read: " + std::generic_category().message(error));
+  if (!numbered)
+    return generation_fault(*job, source + " cannot be read: " + std::generic_category().message(error));
   const auto support = menu_support(job->dialect, problem);
   if (!support) return generation_fault(*job, problem);
   const Completion done = complete_menu_program(*job, *numbered, settings_of_disk(), *support);

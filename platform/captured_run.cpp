@@ -42,8 +42,9 @@ int wait_status(pid_t pid) {
 
 }  // namespace
 
-std::optional<CapturedRun> run_captured(const std::filesystem::path& path, const std::vector<std::string>& arguments,
-                                        int* error, std::size_t output_limit) {
+std::optional<CapturedRun> run_captured(const std::filesystem::path& path,
+                                        const std::vector<std::string>& arguments, int* error,
+                                        std::size_t output_limit) {
   std::vector<std::string> argv_text;
   argv_text.push_back(path.filename().string());
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());

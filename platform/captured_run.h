@@ -21,8 +21,9 @@ struct CapturedRun {
 // and waits for it. At most `output_limit` bytes of output are kept (the
 // rest is read and dropped). Nothing, with the errno in `error`, when it
 // could not be started.
-std::optional<CapturedRun> run_captured(const std::filesystem::path& path, const std::vector<std::string>& arguments,
-                                        int* error = nullptr, std::size_t output_limit = 1 << 20);
+std::optional<CapturedRun> run_captured(const std::filesystem::path& path,
+                                        const std::vector<std::string>& arguments, int* error = nullptr,
+                                        std::size_t output_limit = 1 << 20);
 
 // The executable `name` in the folders of PATH, or nothing.
 std::optional<std::filesystem::path> find_on_path(const std::string& name);

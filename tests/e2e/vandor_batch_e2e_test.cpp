@@ -2,9 +2,9 @@
 // directory is "B:" and the batch SALES lists the modules A, B and C with
 // the overlay kinds blank, "E" and blank: A a menu program, B a file
 // maintenance program and C a report program of the demo system DEMO.
-// Stand-ins for VOSTIL and VIMBRA lie in the disk's current folder, where
-// VANDOR finds the siblings the installation does not hold; they return to
-// VANDOR after each module. The run ends with the link command file and the
+// VANDOR and the launcher run from an installation of the test's own, where
+// stand-ins for VOSTIL and VIMBRA lie in place of the build's back end (or
+// are left out); they return to VANDOR after each module. The run ends with the link command file and the
 // command line of the three-module example; a second run selects modules by
 // date stamps; the launcher carries out the command line without a
 // compile-and-link command and the session goes on in the error-file
@@ -113,12 +113,23 @@ class VandorBatchE2e : public e2e::DiskSession {
               "sleep 60\n");
   }
 
+  // The installation: the build's VANDOR and launcher, nothing else.
+  fs::path installation() {
+    const fs::path folder = dir_ / "installation";
+    if (!fs::exists(folder)) {
+      fs::create_directories(folder);
+      for (const char* program : {"VANDOR", "quorva"}) fs::copy_file(e2e::bin(program), folder / program);
+    }
+    return folder;
+  }
+
   void add_standin(const char* program) {
-    fs::copy_file(fs::path(QUORVA_STANDIN_DIR) / program, disk_ / program);
+    fs::copy_file(fs::path(QUORVA_STANDIN_DIR) / program, installation() / program);
   }
 
   std::unique_ptr<e2e::TmuxSession> start(const std::string& program) {
-    auto s = std::make_unique<e2e::TmuxSession>(run_command(program), dir_.string());
+    const std::string command = "sh run.sh " + e2e::TmuxSession::quote((installation() / program).string());
+    auto s = std::make_unique<e2e::TmuxSession>(command, dir_.string());
     EXPECT_TRUE(s->started());
     return s;
   }

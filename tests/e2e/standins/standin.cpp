@@ -92,7 +92,7 @@ int run(Role role) {
   if (v[kBatchMode] != "Y") return 0;
   platform::ChainArea back;
   back.chain_indicator = 1;
-  return hand_over("VANDOR", QUORVA_BIN_DIR, back);
+  return hand_over("VANDOR", platform::installation_folder(), back);
 }
 
 }  // namespace standin

@@ -2,7 +2,7 @@
 // modules to and that this system does not contain: the code generator
 // VOSTIL and the compile program VIMBRA. The end-to-end tests put them in a
 // disk's current folder, where VANDOR finds a sibling program the
-// installation does not hold.
+// installation does not hold, or in an installation of the test's own.
 //
 // Each reads the chain area meant for it, appends one line to
 // "standins.log" in the current folder naming the hand-off values it got,
@@ -10,7 +10,7 @@
 // (which VANDOR created) with one line of its own and replaces itself with
 // VIMBRA carrying the same hand-off values when Compile is "Y"; VIMBRA
 // writes the object file {dir}{program}.OBJ. In batch mode the last of them
-// replaces itself with the installed VANDOR carrying the chain indicator 1,
+// replaces itself with the VANDOR beside it carrying the chain indicator 1,
 // so the batch goes on with its next module; outside a batch it ends.
 #pragma once
 

@@ -23,10 +23,8 @@ std::vector<std::string> row(const std::string& name, const std::string& a1, con
                              const std::vector<std::vector<std::string>>& used_indexes) {
   std::vector<std::string> v = {name, a1, a2, a3, code};
   for (std::size_t j = 0; j < 14; ++j) {
-    if (j < used_indexes.size())
-      v.insert(v.end(), used_indexes[j].begin(), used_indexes[j].end());
-    else
-      v.insert(v.end(), {"", "", "", "N"});
+    if (j < used_indexes.size()) v.insert(v.end(), used_indexes[j].begin(), used_indexes[j].end());
+    else v.insert(v.end(), {"", "", "", "N"});
   }
   return v;
 }
