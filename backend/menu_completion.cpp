@@ -58,7 +58,7 @@ Completion complete_menu_program(const Job& job, const std::string& numbered, co
       return {"", "line " + std::to_string(row) + " of " + job.file(".PRG") + " has no line number"};
     const int number = std::stoi(line.substr(0, kNumberWidth));
     if (!lines.emplace(number, line.substr(kNumberWidth)).second)
-      return {"", "line number " + std::to_string(number) + " comes twice in " + job.file(".PRG")};
+      return {"", "line number " + line.substr(0, kNumberWidth) + " comes twice in " + job.file(".PRG")};
   }
   const int set_up = job.dialect == Dialect::C ? kSetUpLineC : kSetUpLineF;
   if (lines.find(set_up) == lines.end())

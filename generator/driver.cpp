@@ -212,6 +212,11 @@ void Driver::run() {
   g_.dialect = *dialect;
   g_.definition_directory = dir();
   if (p_.chain.chain_indicator == 0) p_.chain.chain_indicator = kReviewFlagSet;
+  // A program of the build back end that hands a single program back says
+  // what came of it in the one hand-off value: shown at the first prompt.
+  std::string handed_back;
+  if (p_.chain.handoff_values.size() == 1) handed_back = p_.chain.handoff_values.front();
+  p_.chain.handoff_values.clear();
 
   // From the top the screen is drawn afresh and a batch in progress resumed;
   // a refusal, the back key and "Proceed" N go back to the program prompt
@@ -248,6 +253,10 @@ void Driver::run() {
       }
       if (unreadable_progress)
         message("Batch progress file " + std::string(framework::kBatchProgressFile) + " cannot be read");
+      if (!handed_back.empty()) {
+        message(handed_back);
+        handed_back.clear();
+      }
       auto entry = program_prompt();
       if (!entry) {  // the review ran: draw again
         from_top = true;
