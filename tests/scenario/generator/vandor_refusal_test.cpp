@@ -195,4 +195,13 @@ TEST_F(VandorRefusal, DefinitionThatCannotBeOpenedForTheMenusIsAFault) {
   EXPECT_FALSE(exists("MENUX.PRG"));
 }
 
+// A program of the build back end hands a single program back with one
+// hand-off value saying what came of it: it stands at the first prompt.
+TEST_F(VandorRefusal, WhatTheBackEndHandsBackStandsAtThePrompt) {
+  chain.handoff_values = {"SALESMNU built: ./SALESMNU"};
+  EXPECT_EQ(run("").kind, Ending::ScriptOut);
+  EXPECT_NE(rows_at_last_wait().find("SALESMNU built: ./SALESMNU"), std::string::npos) << rows_at_last_wait();
+  EXPECT_TRUE(chain.handoff_values.empty());
+}
+
 }  // namespace

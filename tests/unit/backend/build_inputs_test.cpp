@@ -18,11 +18,11 @@ namespace {
 // Switches, Libraries, Objects, compile-only, ten keywords, table size.
 std::vector<std::string> handoff(const std::string& type, const std::string& batch, const std::string& prefix,
                                  const std::string& array_keyword) {
-  std::vector<std::string> v = {"1",  "DEMO", type, "1234", "B:", "SALESMNU", batch, "0", prefix, "SHOP", "",
-                                "Y",  "N",    "Y",  "Y",    "Y",  "PLINK86",  "/N /W", "Clipper,Extend", "ERRORSYS",
-                                "1"};
-  for (const char* k : {"DIM", array_keyword.c_str(), "[", "]", "PARAMETERS", "ntx", "SCN_CLR(", ")", "IF",
-                        "LASTREC()"})
+  std::vector<std::string> v = {
+      "1", "DEMO", type, "1234",    "B:",    "SALESMNU",       batch,      "0", prefix, "SHOP", "", "Y", "N",
+      "Y", "Y",    "Y",  "PLINK86", "/N /W", "Clipper,Extend", "ERRORSYS", "1"};
+  for (const char* k :
+       {"DIM", array_keyword.c_str(), "[", "]", "PARAMETERS", "ntx", "SCN_CLR(", ")", "IF", "LASTREC()"})
     v.push_back(k);
   v.push_back("50");
   return v;
@@ -106,7 +106,8 @@ TEST(OptionNames, CommaListsAndTheDosToolsNames) {
   EXPECT_EQ(backend::option_names(" Clipper, Dorvik ,,Extend "),
             (std::vector<std::string>{"Clipper", "Dorvik", "Extend"}));
   EXPECT_TRUE(backend::option_names("").empty());
-  for (const char* dos : {"Clipper", "DORVIK", "extend", "ERRORSYS"}) EXPECT_TRUE(backend::dos_library(dos)) << dos;
+  for (const char* dos : {"Clipper", "DORVIK", "extend", "ERRORSYS"})
+    EXPECT_TRUE(backend::dos_library(dos)) << dos;
   EXPECT_FALSE(backend::dos_library("ncurses"));
 }
 
@@ -132,12 +133,12 @@ TEST(LinkCommands, TheThreeModuleBatch) {
 
 TEST(LinkCommands, DamagedFilesAreRefusedWithTheLine) {
   const char* damaged[] = {
-      "output S\r\n",                                        // no file line
-      "file A\r\n",                                          // no output line
-      "file A\r\nfile B\r\noutput S\r\n",                    // a second file line
-      "file A\r\noutput S\r\nsection file B\r\n",            // a section outside the area
-      "file A\r\noutput S\r\nbeginarea\r\n",                 // the area not ended
-      "file A\r\noutput S\r\nrun rm -rf\r\n",                // an unknown directive
+      "output S\r\n",                              // no file line
+      "file A\r\n",                                // no output line
+      "file A\r\nfile B\r\noutput S\r\n",          // a second file line
+      "file A\r\noutput S\r\nsection file B\r\n",  // a section outside the area
+      "file A\r\noutput S\r\nbeginarea\r\n",       // the area not ended
+      "file A\r\noutput S\r\nrun rm -rf\r\n",      // an unknown directive
       "file A\r\noutput S\r\nbeginarea\r\nsection B\r\nendarea\r\n",
   };
   for (const char* text : damaged) {
