@@ -49,7 +49,7 @@ build() {
   local name=$1
   shift
   local log=$work/$name.log
-  if ! (cd "$work" && "$hbmk2" -q -n -m -w3 -es2 "$@" -o"$work/$name") >"$log" 2>&1; then
+  if ! (cd "$work" && "$hbmk2" -q0 -n -m -w3 -es2 "$@" -o"$work/$name") >"$log" 2>&1; then
     fail "$name does not build:"
     cat "$log"
   elif grep -qi "warning" "$log"; then
