@@ -13,6 +13,13 @@ constexpr int kSetUpLineC = 64, kSetUpLineF = 80;
 constexpr int kFirstMenuLine = 2000;
 constexpr std::size_t kNumberWidth = 5;
 
+// The routines of the support files and the language's routines the menus
+// call: a program of one of these names would stand in their place.
+constexpr const char* kSupportNames[] = {"MENU_SETUP", "MENU_DISPATCH", "DBOX",   "CENTRE",  "SCN_CLR",
+                                         "STD_TEXT",   "MENU_SCREEN",   "MENU_NOTICE", "MENU_TEXT", "DATE",
+                                         "LEFT",       "SPACE",         "RIGHT",  "LEN",     "MENU_IS_NAME",
+                                         "MENU_IS_OURS", "MENU_IS_PROGRAM", "MENU_ROUTINES"};
+
 // Colour letters of the target language for the eight base colours.
 constexpr const char* kColourLetters[8] = {"N", "B", "G", "BG", "R", "RB", "GR", "W"};
 
@@ -44,8 +51,18 @@ std::string prg_string(const std::string& text) {
   return "\"" + kept + "\"";
 }
 
+std::string program_name_fault(const std::string& program) {
+  if (program.empty() || program[0] < 'A' || program[0] > 'Z')
+    return "the program name " + program + " does not begin with a letter, as a procedure name must";
+  for (const char* taken : kSupportNames) {
+    if (program == taken) return "the program name " + program + " is the name of a support routine";
+  }
+  return "";
+}
+
 Completion complete_menu_program(const Job& job, const std::string& numbered, const MenuSettings& settings,
                                  const std::string& support) {
+  if (std::string fault = program_name_fault(job.program); !fault.empty()) return {"", fault};
   std::map<int, std::string> lines;
   int row = 0;
   for (const std::string& line : platform::split_text_lines(numbered)) {
@@ -69,6 +86,10 @@ Completion complete_menu_program(const Job& job, const std::string& numbered, co
   std::string out;
   auto put = [&out](const std::string& text) { out += text + "\r\n"; };
   put("* " + job.program + ": menu program of the system " + job.system);
+  // The menus read these without the memory-variable alias.
+  put("MEMVAR std_text, c_screen, c_inverse, c_uline, double_box, next_prog, screen_no, menu_msg, GetList, "
+      "menu_no_0, menu_no_1, menu_no_2, menu_no_3, menu_no_4, menu_no_5, menu_no_6, menu_no_7, menu_no_8, "
+      "menu_no_9");
   put("PROCEDURE " + job.program);
   put("   PRIVATE std_text[73], c_screen, c_inverse, c_uline, double_box, next_prog, screen_no, menu_msg");
   put("   menu_setup(" + prg_string(settings.title) + ", " + prg_string(colours.screen) + ", " +

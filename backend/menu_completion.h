@@ -35,10 +35,16 @@ struct Completion {
   std::string fault;   // why the menu lines cannot be completed
 };
 
+// Why `program` cannot name a procedure of the finished program (it does
+// not begin with a letter, or it is the name of a support routine or of a
+// routine of the language the menus call); empty when it can.
+std::string program_name_fault(const std::string& program);
+
 // The finished program of `job` from `numbered` (the .PRG as VANDOR wrote
 // it: lines of a five-digit line number and the text) and `support` (the
 // support routines of the job's dialect). A fault when a line has no line
-// number, a number comes twice, or the set-up line (64 in dialect C, 80 in
+// number, a number comes twice, the program's name cannot name a
+// procedure, or the set-up line (64 in dialect C, 80 in
 // F) or every menu line is missing.
 Completion complete_menu_program(const Job& job, const std::string& numbered, const MenuSettings& settings,
                                  const std::string& support);

@@ -46,7 +46,7 @@ std::optional<CapturedRun> run_captured(const std::filesystem::path& path,
                                         const std::vector<std::string>& arguments, int* error,
                                         std::size_t output_limit) {
   std::vector<std::string> argv_text;
-  argv_text.push_back(path.filename().string());
+  argv_text.push_back(path.string());
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());

@@ -16,7 +16,8 @@ struct CapturedRun {
   std::string output;  // standard output and standard error, interleaved as written
 };
 
-// Runs the executable at `path` with `arguments` (argv[0] is its file name)
+// Runs the executable at `path` with `arguments` (argv[0] is `path` itself:
+// a build tool finds its own installation from it)
 // in the current directory, without the chain variable in its environment,
 // and waits for it. At most `output_limit` bytes of output are kept (the
 // rest is read and dropped). Nothing, with the errno in `error`, when it

@@ -14,9 +14,10 @@
 
 // Sets the program's memory variables (the program's title as text 73, the
 // three colours, the double-line box, menu 0 to start with) and the message
-// line the menus' prompts describe themselves on. A colour that is not text
-// becomes the terminal's default.
-STATIC PROCEDURE menu_setup( cTitle, cScreen, cInverse, cUline )
+// line the menus' prompts describe themselves on, and the date format of the
+// disk (none given: the language's own). A colour that is not text becomes
+// the terminal's default.
+STATIC PROCEDURE menu_setup( cTitle, cScreen, cInverse, cUline, cDateFormat )
 
    LOCAL aRoutines := menu_routines()
 
@@ -35,6 +36,9 @@ STATIC PROCEDURE menu_setup( cTitle, cScreen, cInverse, cUline )
    M->next_prog := "0"
    M->screen_no := 0
    M->menu_msg := ""
+   IF HB_ISSTRING( cDateFormat ) .AND. ! Empty( cDateFormat )
+      SET DATE FORMAT TO ( cDateFormat )
+   ENDIF
    menu_screen()
 
    RETURN

@@ -40,6 +40,9 @@ TEST(MenuCompletion, LinesInNumberOrderWithoutTheirNumbersAroundTheHeadAndTheSup
   ASSERT_EQ(done.fault, "");
   const std::vector<std::string> expected = {
       "* SALESMNU: menu program of the system DEMO",
+      "MEMVAR std_text, c_screen, c_inverse, c_uline, double_box, next_prog, screen_no, menu_msg, GetList, "
+      "menu_no_0, menu_no_1, menu_no_2, menu_no_3, menu_no_4, menu_no_5, menu_no_6, menu_no_7, menu_no_8, "
+      "menu_no_9",
       "PROCEDURE SALESMNU",
       "   PRIVATE std_text[73], c_screen, c_inverse, c_uline, double_box, next_prog, screen_no, menu_msg",
       "   menu_setup('Sales \"and\" stock', \"GR+/B\", \"B/GR\", \"GR+/B\")",
@@ -81,6 +84,19 @@ TEST(MenuCompletion, SourcesThatCannotBeCompletedAreFaults) {
     const auto done = backend::complete_menu_program(menu_job(backend::Dialect::C), c.numbered, {}, "");
     EXPECT_EQ(done.source, "") << c.what;
     EXPECT_NE(done.fault.find(c.says), std::string::npos) << c.what << ": " << done.fault;
+  }
+}
+
+// A program's name is its main procedure's: it must begin with a letter
+// and must not take the place of a routine the menus call.
+TEST(MenuCompletion, NamesThatCannotNameTheProgramsProcedure) {
+  const std::string numbered = "00064@ 0,0 CLEAR\r\n02000 \r\n";
+  for (const char* name : {"1MENU", "DBOX", "CENTRE", "SCN_CLR", "DATE"}) {
+    backend::Job job = menu_job(backend::Dialect::C);
+    job.program = name;
+    const auto done = backend::complete_menu_program(job, numbered, {}, "");
+    EXPECT_EQ(done.source, "") << name;
+    EXPECT_NE(done.fault.find(std::string("program name ") + name), std::string::npos) << done.fault;
   }
 }
 

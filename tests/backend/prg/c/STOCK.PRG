@@ -1,7 +1,7 @@
 MEMVAR std_text, c_screen, c_inverse, c_uline, double_box, next_prog, screen_no, menu_msg, GetList, menu_no_0, menu_no_1, menu_no_2, menu_no_3, menu_no_4, menu_no_5, menu_no_6, menu_no_7, menu_no_8, menu_no_9
 PROCEDURE STOCK
    PRIVATE std_text[73], c_screen, c_inverse, c_uline, double_box, next_prog, screen_no, menu_msg
-   menu_setup("DEPOT LTD", "W/B", "N/W", "W+/B")
+   menu_setup("DEPOT LTD", "W/B", "N/W", "W+/B", "dd/mm/yy")
 @ 0,0 CLEAR
    menu_dispatch("B")
    RETURN
@@ -60,9 +60,10 @@ PROCEDURE Bmenu_0
 
 // Sets the program's memory variables (the program's title as text 73, the
 // three colours, the double-line box, menu 0 to start with) and the message
-// line the menus' prompts describe themselves on. A colour that is not text
-// becomes the terminal's default.
-STATIC PROCEDURE menu_setup( cTitle, cScreen, cInverse, cUline )
+// line the menus' prompts describe themselves on, and the date format of the
+// disk (none given: the language's own). A colour that is not text becomes
+// the terminal's default.
+STATIC PROCEDURE menu_setup( cTitle, cScreen, cInverse, cUline, cDateFormat )
 
    LOCAL aRoutines := menu_routines()
 
@@ -81,6 +82,9 @@ STATIC PROCEDURE menu_setup( cTitle, cScreen, cInverse, cUline )
    M->next_prog := "0"
    M->screen_no := 0
    M->menu_msg := ""
+   IF HB_ISSTRING( cDateFormat ) .AND. ! Empty( cDateFormat )
+      SET DATE FORMAT TO ( cDateFormat )
+   ENDIF
    menu_screen()
 
    RETURN
