@@ -36,5 +36,12 @@ void unlock_report(framework::Program& p, const std::string& report);
 void unlock_reports(framework::Program& p);
 // What a report held by another program is refused with.
 constexpr const char* kReportLocked = "Report is being edited in another program";
+// What a report with a file linked to another file (linked_report_file
+// names it) is refused with, when it is to be `action` ("edited", "saved
+// over"), and the way out.
+inline std::string linked_report_message(const std::string& file, const std::string& action) {
+  return "Report file " + file + " is a link to another file and cannot be " + action;
+}
+constexpr const char* kLinkedReportHelp = "Replace the link with a copy of the file to change the report";
 
 }  // namespace painter::flow

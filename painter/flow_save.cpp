@@ -113,6 +113,11 @@ std::optional<std::string> ask_save_name(Editor& e, bool exit) {
       typed = chosen;
     }
     name = typed;
+    if (const std::optional<std::string> linked = linked_report_file(p, name)) {
+      framework::show_message(p, flow::linked_report_message(*linked, "saved over"), flow::kLinkedReportHelp,
+                              true);
+      continue;
+    }
     if (platform::file_exists(definition_file(p, name, ".RL"))) {
       std::optional<char> reply = framework::ask_choice(
           p, "Report " + name + " already exists. Do you wish to overwrite", "YYN", true);

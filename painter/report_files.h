@@ -6,6 +6,7 @@
 // there are brought in here. Byte layouts are in docs/report-files.md.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "definitions/definition_file.h"
@@ -99,6 +100,13 @@ void delete_backups(framework::Program& p, const std::string& report);
 // ".RL" is forced with its folder as it is put in place) to the disk, then
 // removes the journal.
 void commit_edit(framework::Program& p, const std::string& report);
+// The first of the report's ".RL" and ".RD" that is linked to another file
+// (platform::is_linked_file), named in upper case ("SALES.RD"); nothing when
+// neither is. Such a report is never edited nor saved over: its ".RD" is
+// written in place and an edit is put back by renaming the journal's copies
+// over the report's names, so an edit through a link would change the file
+// the link names and leave that file half-edited when the edit is undone.
+std::optional<std::string> linked_report_file(const framework::Program& p, const std::string& report);
 // Putting back an unfinished edit: shared with the programs that read a
 // report while it may be edited (definitions/report_journal.h).
 using definitions::EditRecovery;

@@ -120,6 +120,15 @@ void show_recovery(Program& p, EditRecovery recovery) {
     framework::show_message(p, "Unfinished new report removed", "", true);
 }
 
+// A report with a file linked to another file is not edited (see
+// linked_report_file): its message, and true.
+bool refused_as_linked(Program& p, const std::string& report) {
+  const std::optional<std::string> linked = linked_report_file(p, report);
+  if (!linked) return false;
+  framework::show_message(p, flow::linked_report_message(*linked, "edited"), flow::kLinkedReportHelp);
+  return true;
+}
+
 enum class Step { Again, Back, Done };
 
 // The system name prompt with its list, until an existing system is given;
@@ -249,6 +258,7 @@ bool existing_report(Program& p, Report& r, std::string& name) {
     name.clear();
     return true;
   }
+  if (refused_as_linked(p, r.name)) return false;
   start_edit_journal(p, r.name, true);
   for (;;) {
     std::optional<char> change =
@@ -346,7 +356,9 @@ void run_painter(Program& p) {
                               "");
       if (deletion_question(p, name)) name.clear();
     } else if (!has_layout) {
-      redraw = new_report(p, r, name);
+      // A link naming no file yet is refused as well: the new report's
+      // files would be made where it points.
+      if (!refused_as_linked(p, name)) redraw = new_report(p, r, name);
     } else {
       redraw = existing_report(p, r, name);
     }

@@ -5,6 +5,8 @@
 // back over the originals when an edit is undone, and removed, once the
 // saved files are on the disk, as the commit of a save. Only the steps
 // whose order a crash could upset are forced to the disk.
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -113,6 +115,12 @@ void start_edit_journal(framework::Program& p, const std::string& report, bool e
   if (existed ? make_backups(p, report, &error) : mark_new_report(p, report, &error)) return;
   remove_journal(p, report);
   throw framework::RuntimeError{platform::basic_file_error(error), kJournalLocation};
+}
+
+std::optional<std::string> linked_report_file(const framework::Program& p, const std::string& report) {
+  for (const char* ext : {".RL", ".RD"})
+    if (platform::is_linked_file(definition_file(p, report, ext))) return framework::upper_case(report) + ext;
+  return std::nullopt;
 }
 
 void delete_backups(framework::Program& p, const std::string& report) {

@@ -169,6 +169,13 @@ fs::path resolve_name(std::string_view dos_name) {
 
 bool file_exists(std::string_view dos_name) { return regular_file(resolve_name(dos_name)); }
 
+bool is_linked_file(std::string_view dos_name) {
+  const fs::path p = resolve_name(dos_name);
+  struct stat st;
+  if (p.empty() || ::lstat(p.c_str(), &st) != 0) return false;
+  return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+}
+
 namespace {
 
 // Opens the regular file `dos_name` for reading; -1 with `err` set when it

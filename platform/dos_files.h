@@ -27,6 +27,13 @@ std::filesystem::path resolve_name(std::string_view dos_name);
 // True when the name resolves to an existing regular file.
 bool file_exists(std::string_view dos_name);
 
+// True when the name's own entry is a symbolic link (whatever it points at,
+// or nothing), or a regular file that has other names too (a hard link): a
+// file that writes through this name in place reaches a file, or a name,
+// that a copy or rename under this name never puts back. The folders on
+// the way to it may be links.
+bool is_linked_file(std::string_view dos_name);
+
 // The whole contents of a regular file, or nothing when it cannot be read;
 // `error` receives the errno of the failure (EISDIR for a folder, EINVAL
 // for any other entry that is not a regular file, such as a FIFO, which is

@@ -282,12 +282,22 @@ std::string as_it_stands_uri(const std::string& path) {
   return uri + "?immutable=1";
 }
 
-// The connection to the regular file at `path`: the one this process has
-// open already, or a new one. Null when the file is not there or SQLite
-// cannot open it.
-std::shared_ptr<Connection> acquire_connection(const std::string& path) {
+// The file a name stands for, links followed: SQLite keeps a file's log and
+// log index beside the file a link names, not beside the link, so that is
+// where what may be written and what a log holds are seen.
+std::string file_behind_links(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  return ec ? path : real.string();
+}
+
+// The connection to the regular file `named`: the one this process has open
+// already, or a new one. Null when the file is not there or SQLite cannot
+// open it.
+std::shared_ptr<Connection> acquire_connection(const std::string& named) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (::stat(named.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const std::string path = file_behind_links(named);
   ConnectionRegistry& reg = registry();
   if (reg.owner != ::getpid()) {
     reg.open.clear();  // inherited across fork: dropped, never closed here

@@ -345,6 +345,28 @@ TEST(DeleteFile, DeletesFilesOnly) {
   EXPECT_TRUE(fs::exists("SUB"));
 }
 
+// A name whose own entry is a link, or a file with a second name: what a
+// write through it would change is not this name's alone.
+TEST(LinkedFile, SymbolicAndHardLinksAreLinkedFilesAndFoldersOnTheWayAreNot) {
+  testing_support::TempDir dir;
+  fs::create_directory("ELSE");
+  make_file("ELSE/SHARED.RD", "outside");
+  make_file("PLAIN.RD", "plain");
+  fs::create_symlink("ELSE/SHARED.RD", "LINKED.RD");
+  fs::create_symlink("ELSE/MISSING.RD", "DANGLING.RD");
+  make_file("TWICE.RD", "two names");
+  fs::create_hard_link("TWICE.RD", "ELSE/TWICE.RD");
+  fs::create_directory_symlink("ELSE", "VIA");
+  // VIA/SHARED.RD: the folder on the way is a link, the file is its own.
+  const struct {
+    const char* name;
+    bool linked;
+  } cases[] = {{"PLAIN.RD", false},   {"plain.rd", false},      {"LINKED.RD", true},
+               {"linked.rd", true},   {"DANGLING.RD", true},    {"TWICE.RD", true},
+               {"MISSING.RD", false}, {"VIA/SHARED.RD", false}, {"ELSE", false}};
+  for (const auto& c : cases) EXPECT_EQ(platform::is_linked_file(c.name), c.linked) << c.name;
+}
+
 TEST(RenameFile, NeverRenamesOverAnotherFile) {
   testing_support::TempDir dir;
   make_file("R.BRL", "backup");

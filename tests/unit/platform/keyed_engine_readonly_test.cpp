@@ -1,6 +1,7 @@
 // Keyed files that this program may only read: in a write-protected folder
 // (a disk on read-only media), a write-protected file in a folder it may
-// write, and a file whose log still holds keys a killed writer committed.
+// write, and a file whose log still holds keys a killed writer committed;
+// and a file a write-protected folder links to, which may be written.
 // Each runs as an ordinary user (see tests/support/child_check.h), for whom
 // the permissions hold.
 #include <signal.h>
@@ -178,6 +179,30 @@ TEST_F(ReadOnlyKeyedFileTest, KeysALogStillHoldsAreReadWithoutWriting) {
     KeyedEngine engine;
     said += read_all(engine, "DISK/KEYS.SY", {"ALPHA", "BRAVO", "CHARLIE", "DELTA"});
     ::chmod("DISK", 0755);
+    return said;
+  });
+}
+
+// A keyed file reached through a link from a write-protected folder: its
+// log and log index lie beside the file the link names, in a folder that
+// may be written, so it is written there like any other file.
+TEST_F(ReadOnlyKeyedFileTest, ALinkFromAWriteProtectedFolderWritesTheFileItNames) {
+  run([] {
+    fs::create_directory("DISK");
+    fs::create_directory("ELSEWHERE");
+    std::string said = make_keyed_file("ELSEWHERE/KEYS.SY");
+    fs::create_symlink("../ELSEWHERE/KEYS.SY", "DISK/KEYS.SY");
+    ::chmod("DISK", 0555);
+    {
+      KeyedEngine engine;
+      said += read_all(engine, "DISK/KEYS.SY", kKeys);
+      said += expect_status("add through the link",
+                            request(engine, platform::kFnAddKey, 1, "DELTA").error_code, 0);
+    }
+    ::chmod("DISK", 0755);
+    KeyedEngine reader;
+    said += read_all(reader, "ELSEWHERE/KEYS.SY", {"ALPHA", "BRAVO", "CHARLIE", "DELTA"});
+    if (!fs::is_symlink(fs::symlink_status("DISK/KEYS.SY"))) said += "the link is gone\n";
     return said;
   });
 }
