@@ -41,6 +41,10 @@ MenuColours menu_colours(int foreground, int background) {
           colour(foreground | 8, background)};
 }
 
+std::string date_format_of(const std::string& date_order) {
+  return date_order == "E" ? "dd/mm/yy" : "mm/dd/yy";
+}
+
 std::string prg_string(const std::string& text) {
   if (text.find('"') == std::string::npos) return "\"" + text + "\"";
   if (text.find('\'') == std::string::npos) return "'" + text + "'";
@@ -93,7 +97,8 @@ Completion complete_menu_program(const Job& job, const std::string& numbered, co
   put("PROCEDURE " + job.program);
   put("   PRIVATE std_text[73], c_screen, c_inverse, c_uline, double_box, next_prog, screen_no, menu_msg");
   put("   menu_setup(" + prg_string(settings.title) + ", " + prg_string(colours.screen) + ", " +
-      prg_string(colours.inverse) + ", " + prg_string(colours.underline) + ")");
+      prg_string(colours.inverse) + ", " + prg_string(colours.underline) + ", " +
+      prg_string(settings.date_format) + ")");
   for (auto it = lines.begin(); it != lines.end() && it->first < kFirstMenuLine; ++it) put(it->second);
   put("   menu_dispatch(" + prg_string(job.prefix) + ")");
   put("   RETURN");

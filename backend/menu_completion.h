@@ -16,7 +16,12 @@ namespace backend {
 struct MenuSettings {
   std::string title;  // std_text element 73, shown on row 0 of every menu
   int foreground = 7, background = 0;
+  std::string date_format;  // "dd/mm/yy" or "mm/dd/yy"; empty: the language's own
 };
+
+// The date format of a key table's date order: "E" day first, any other
+// month first.
+std::string date_format_of(const std::string& date_order);
 
 // The colour strings of the target language for a configuration's colours
 // (0-15 each): the screen, its inverse, and the underlined (bright) text.

@@ -10,6 +10,7 @@
 #include "backend/programs.h"
 #include "backend/support_files.h"
 #include "framework/config.h"
+#include "framework/key_table.h"
 #include "framework/run_error.h"
 #include "platform/dos_files.h"
 
@@ -35,6 +36,11 @@ MenuSettings settings_of_disk() {
     s.background = config.background;
   } catch (const framework::RuntimeError&) {
     // A disk without a readable configuration keeps the plain colours.
+  }
+  try {
+    s.date_format = date_format_of(framework::read_key_table().date_order);
+  } catch (const framework::RuntimeError&) {
+    // Without a key table the language's own date format stands.
   }
   return s;
 }

@@ -34,7 +34,7 @@ TEST(MenuCompletion, LinesInNumberOrderWithoutTheirNumbersAroundTheHeadAndTheSup
       "02000 \r\n"
       "02102PROCEDURE menu_1\r\n"
       "02004  RETURN\r\n";
-  backend::MenuSettings settings{"Sales \"and\" stock", 14, 1};
+  backend::MenuSettings settings{"Sales \"and\" stock", 14, 1, "dd/mm/yy"};
   const auto done = backend::complete_menu_program(menu_job(backend::Dialect::C, "B"), numbered, settings,
                                                    "STATIC PROCEDURE dbox()\r\n   RETURN\r\n");
   ASSERT_EQ(done.fault, "");
@@ -45,7 +45,7 @@ TEST(MenuCompletion, LinesInNumberOrderWithoutTheirNumbersAroundTheHeadAndTheSup
       "menu_no_9",
       "PROCEDURE SALESMNU",
       "   PRIVATE std_text[73], c_screen, c_inverse, c_uline, double_box, next_prog, screen_no, menu_msg",
-      "   menu_setup('Sales \"and\" stock', \"GR+/B\", \"B/GR\", \"GR+/B\")",
+      "   menu_setup('Sales \"and\" stock', \"GR+/B\", \"B/GR\", \"GR+/B\", \"dd/mm/yy\")",
       "@ 0,0 CLEAR",
       "   menu_dispatch(\"B\")",
       "   RETURN",
@@ -117,6 +117,11 @@ TEST(MenuColours, TheConfigurationsColoursAsColourStrings) {
     EXPECT_EQ(m.inverse, c.inverse) << c.fg << "/" << c.bg;
     EXPECT_EQ(m.underline, c.underline) << c.fg << "/" << c.bg;
   }
+}
+
+TEST(MenuDates, TheKeyTablesDateOrder) {
+  EXPECT_EQ(backend::date_format_of("E"), "dd/mm/yy");
+  EXPECT_EQ(backend::date_format_of("A"), "mm/dd/yy");
 }
 
 TEST(PrgString, TheDelimiterTheTextDoesNotHold) {
