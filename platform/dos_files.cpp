@@ -548,4 +548,21 @@ std::vector<std::string> split_text_lines(std::string_view bytes) {
   return lines;
 }
 
+std::vector<std::string> split_lines_any_ending(std::string_view bytes) {
+  std::size_t end_of_text = bytes.find('\x1a');
+  if (end_of_text != std::string_view::npos) bytes = bytes.substr(0, end_of_text);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t at = bytes.find_first_of("\r\n", start);
+    if (at == std::string_view::npos) {
+      lines.emplace_back(bytes.substr(start));
+      break;
+    }
+    lines.emplace_back(bytes.substr(start, at - start));
+    start = at + (bytes.compare(at, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
 }  // namespace platform

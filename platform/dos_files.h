@@ -93,5 +93,10 @@ bool is_family_name(std::string_view name);
 // lone CR stays part of its line; a 0x1A byte ends the text. A last line
 // without an ending counts; an ending at the very end adds no empty line.
 std::vector<std::string> split_text_lines(std::string_view bytes);
+// Splits text into lines for files whose lines never hold a CR of their
+// own: CR LF, LF and a lone CR each end a line, in any mix; a 0x1A byte
+// ends the text. A last line without an ending counts; an ending at the
+// very end adds no empty line.
+std::vector<std::string> split_lines_any_ending(std::string_view bytes);
 
 }  // namespace platform

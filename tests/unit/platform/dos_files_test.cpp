@@ -412,4 +412,25 @@ TEST(SplitTextLines, CrLfWhenPresentElseLf) {
   for (const auto& c : cases) EXPECT_EQ(platform::split_text_lines(c.bytes), c.lines) << c.what;
 }
 
+TEST(TextLines, AnyEndingSplitsOnCrLfLfAndALoneCr) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+    const char* what;
+  } cases[] = {
+      {"A\rB\rC\r", {"A", "B", "C"}, "CR-only lines"},
+      {"A\rB", {"A", "B"}, "CR-only, last without ending"},
+      {"A\r\nB\nC\rD", {"A", "B", "C", "D"}, "all three endings in one text"},
+      {"A\r\n", {"A"}, "CR LF is one ending"},
+      {"A\n\rB", {"A", "", "B"}, "LF then CR are two endings"},
+      {"A\r\rB", {"A", "", "B"}, "empty line between two CRs"},
+      {"A\r\x1a"
+       "B\r",
+       {"A"},
+       "0x1A ends the text"},
+      {"", {}, "empty text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::split_lines_any_ending(c.bytes), c.lines) << c.what;
+}
+
 }  // namespace
