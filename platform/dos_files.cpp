@@ -206,7 +206,10 @@ std::optional<std::string> read_whole_file(std::string_view dos_name, int* error
   return out;
 }
 
-bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error) {
+namespace {
+
+bool write_file_as_whole(std::string_view dos_name, std::string_view bytes, const struct timespec* modified,
+                         int* error) {
   int dummy = 0;
   int& err = error ? *error : dummy;
   err = 0;
@@ -225,8 +228,27 @@ bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* er
     err = discard_temp(fd, temp);
     return false;
   }
+  if (modified) {
+    const struct timespec times[2] = {{0, UTIME_NOW}, *modified};
+    if (::futimens(fd, times) != 0) {
+      err = discard_temp(fd, temp);
+      return false;
+    }
+  }
   err = commit_temp(fd, temp, target);
   return err == 0;
+}
+
+}  // namespace
+
+bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error) {
+  return write_file_as_whole(dos_name, bytes, nullptr, error);
+}
+
+bool write_whole_file_dated(std::string_view dos_name, std::string_view bytes, std::int64_t modified,
+                            int* error) {
+  const struct timespec when = {static_cast<time_t>(modified), 0};
+  return write_file_as_whole(dos_name, bytes, &when, error);
 }
 
 bool delete_file(std::string_view dos_name) {
@@ -338,6 +360,25 @@ bool copy_file(std::string_view from, std::string_view to, int* error) {
   return err == 0;
 }
 
+namespace {
+
+std::int64_t local_seconds(int year, int month, int day, int hour, int minute, int second) {
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return static_cast<std::int64_t>(::mktime(&t));
+}
+
+}  // namespace
+
+std::int64_t earliest_stamp_seconds() { return local_seconds(1980, 1, 1, 0, 0, 0); }
+std::int64_t latest_stamp_seconds() { return local_seconds(2107, 12, 31, 23, 59, 58); }
+
 DosStamp dos_stamp_of(std::int64_t unix_seconds) {
   DosStamp stamp;
   stamp.seconds = unix_seconds;
@@ -356,8 +397,10 @@ DosStamp dos_stamp_of(std::int64_t unix_seconds) {
   }
   if (year < 1980) {
     year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    stamp.seconds = earliest_stamp_seconds();
   } else if (year > 2107) {
     year = 2107, month = 12, day = 31, hour = 23, minute = 59, second = 58;
+    stamp.seconds = latest_stamp_seconds();
   }
   stamp.date = static_cast<std::uint16_t>((year - 1980) * 512 + month * 32 + day);
   stamp.time = static_cast<std::uint16_t>(hour * 2048 + minute * 32 + second / 2);
@@ -435,6 +478,36 @@ std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>&
     else stamps.emplace_back();
   }
   return stamps;
+}
+
+void delete_files(const std::vector<std::string>& dos_names) {
+  struct Folder {
+    std::string where;
+    std::optional<FolderNames> names;
+  };
+  std::map<std::string, Folder> folders;
+  for (const std::string& name : dos_names) {
+    const std::string folder_text = folder_part(name);
+    const std::string wanted = without_trailing_dot(std::string_view(name).substr(folder_text.size()));
+    if (wanted.empty()) continue;
+    auto [it, added] = folders.try_emplace(folder_text);
+    Folder& folder = it->second;
+    if (added) {
+      folder.where = resolve_name(folder_text).string();
+      if (folder.where.empty()) folder.where.push_back('.');
+    }
+    std::string path = joined(folder.where, wanted);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      // Not there in this case: the lowest stored name of its DOS form.
+      if (!folder.names) folder.names = read_folder(folder.where);
+      auto found = folder.names->lower_bound({upper_ascii(wanted), std::string()});
+      if (found == folder.names->end() || found->first != upper_ascii(wanted)) continue;
+      path = joined(folder.where, found->second);
+      folder.names->erase(found);
+    }
+    if (regular_file(path)) ::unlink(path.c_str());
+  }
 }
 
 std::string folder_part(std::string_view dos_specification) {

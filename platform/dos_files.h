@@ -39,8 +39,18 @@ std::optional<std::string> read_whole_file(std::string_view dos_name, int* error
 // untouched) on any failure; `error` receives the errno of the failure.
 bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error = nullptr);
 
+// write_whole_file, the file dated `modified` (seconds since the epoch)
+// before it is renamed into place: it never bears another date.
+bool write_whole_file_dated(std::string_view dos_name, std::string_view bytes, std::int64_t modified,
+                            int* error = nullptr);
+
 // Deletes a regular file; false when it is missing or cannot be deleted.
 bool delete_file(std::string_view dos_name);
+// Deletes each regular file named, as delete_file does one. A folder that
+// several of the names share is read at most once for all of them, and
+// only when a name is not there in its exact case (for the work and error
+// files cleared before every module, most of them absent).
+void delete_files(const std::vector<std::string>& dos_names);
 // Renames (or moves within the disk) a regular file. As on DOS it fails when
 // the new name already names another file (EEXIST); changing only the case
 // of a name is allowed. False on failure, with its errno in `error`.
@@ -53,9 +63,12 @@ bool copy_file(std::string_view from, std::string_view to, int* error = nullptr)
 
 // DOS date and time stamp words of a file's last write (compare unsigned).
 struct DosStamp {
-  std::uint16_t date = 0;    // (year - 1980) * 512 + month * 32 + day
-  std::uint16_t time = 0;    // hours * 2048 + minutes * 32 + seconds / 2
-  std::int64_t seconds = 0;  // whole seconds since the epoch, for "newer" decisions
+  std::uint16_t date = 0;  // (year - 1980) * 512 + month * 32 + day
+  std::uint16_t time = 0;  // hours * 2048 + minutes * 32 + seconds / 2
+  // Whole seconds since the epoch, for "newer" decisions, clamped as the
+  // words are: never before earliest_stamp_seconds(), never after
+  // latest_stamp_seconds().
+  std::int64_t seconds = 0;
 };
 std::optional<DosStamp> file_stamp(std::string_view dos_name);
 // The stamps of many files, in the order given, each as file_stamp gives it;
@@ -63,9 +76,14 @@ std::optional<DosStamp> file_stamp(std::string_view dos_name);
 // them (for the many candidate files of a date-stamp decision, most of them
 // absent).
 std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names);
-// Local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58 for the
-// two words; `seconds` keeps the value given.
+// Local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58, the
+// stamps DOS can hold: a file dated 1970 is as old as one dated 1 January
+// 1980, one dated 2150 as new as one dated 31 December 2107.
 DosStamp dos_stamp_of(std::int64_t unix_seconds);
+// The earliest stamp, 1 January 1980 00:00:00 local time, and the latest,
+// 31 December 2107 23:59:58 local time, in seconds since the epoch.
+std::int64_t earliest_stamp_seconds();
+std::int64_t latest_stamp_seconds();
 
 // Normal files of a folder matching a DOS wildcard pattern ("*.RL", "A?C.*"),
 // case-insensitively, valid family names only (1-8 of A-Z 0-9, an extension

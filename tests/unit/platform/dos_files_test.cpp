@@ -150,24 +150,51 @@ TEST_F(DosStampWords, DateAndTimeWords) {
         .time_since_epoch()
         .count();
   };
+  const std::int64_t earliest = at(1980, 1, 1, 0, 0, 0), latest = at(2107, 12, 31, 23, 59, 58);
   struct Case {
     std::int64_t when;
     std::uint16_t date, time;
+    std::int64_t seconds;  // the whole seconds "newer" decisions compare
     const char* what;
   } cases[] = {
-      {at(1990, 3, 1, 0, 0, 0), 10 * 512 + 3 * 32 + 1, 0, "1 March 1990 is 5217"},
-      {at(1990, 3, 1, 14, 37, 47), 5217, 14 * 2048 + 37 * 32 + 23, "seconds halved"},
-      {at(2026, 12, 22, 16, 0, 0), 46 * 512 + 12 * 32 + 22, 32768, "16:00 sets the top bit"},
-      {at(1970, 6, 1, 12, 0, 0), 1 * 32 + 1, 0, "before 1980 clamps to 1 January 1980"},
-      {at(2150, 1, 1, 0, 0, 0), 127 * 512 + 12 * 32 + 31, 23 * 2048 + 59 * 32 + 29, "after 2107 clamps"},
+      {at(1990, 3, 1, 0, 0, 0), 10 * 512 + 3 * 32 + 1, 0, at(1990, 3, 1, 0, 0, 0), "1 March 1990 is 5217"},
+      {at(1990, 3, 1, 14, 37, 47), 5217, 14 * 2048 + 37 * 32 + 23, at(1990, 3, 1, 14, 37, 47),
+       "seconds halved"},
+      {at(2026, 12, 22, 16, 0, 0), 46 * 512 + 12 * 32 + 22, 32768, at(2026, 12, 22, 16, 0, 0),
+       "16:00 sets the top bit"},
+      {at(1980, 1, 1, 0, 0, 0), 1 * 32 + 1, 0, earliest, "the earliest stamp"},
+      {at(1970, 6, 1, 12, 0, 0), 1 * 32 + 1, 0, earliest, "before 1980 clamps to 1 January 1980"},
+      {at(1979, 12, 31, 23, 59, 59), 1 * 32 + 1, 0, earliest, "one second before 1980 clamps"},
+      {-86400, 1 * 32 + 1, 0, earliest, "before 1970 clamps"},
+      {at(2150, 1, 1, 0, 0, 0), 127 * 512 + 12 * 32 + 31, 23 * 2048 + 59 * 32 + 29, latest,
+       "after 2107 clamps"},
   };
   EXPECT_EQ(cases[0].date, 5217);
+  EXPECT_EQ(platform::earliest_stamp_seconds(), earliest);
+  EXPECT_EQ(platform::latest_stamp_seconds(), latest);
   for (const auto& c : cases) {
     auto stamp = platform::dos_stamp_of(c.when);
     EXPECT_EQ(stamp.date, c.date) << c.what;
     EXPECT_EQ(stamp.time, c.time) << c.what;
-    EXPECT_EQ(stamp.seconds, c.when) << c.what;
+    EXPECT_EQ(stamp.seconds, c.seconds) << c.what;
   }
+}
+
+// Files dated outside what DOS can hold compare as their clamped stamps:
+// two files before 1980 are equally old, two after 2107 equally new.
+TEST_F(DosStampWords, FilesOutsideTheStampRangeCompareClamped) {
+  testing_support::TempDir dir;
+  for (const char* f : {"OLD1.PD", "OLD2.PRG", "NEW1.PD", "NEW2.PRG"}) make_file(f);
+  set_mtime("OLD1.PD", sys_days{year{1979} / 6 / 1});
+  set_mtime("OLD2.PRG", sys_days{year{1975} / 6 / 1});
+  set_mtime("NEW1.PD", sys_days{year{2150} / 6 / 1});
+  set_mtime("NEW2.PRG", sys_days{year{2120} / 6 / 1});
+  const auto stamps = platform::file_stamps({"OLD1.PD", "OLD2.PRG", "NEW1.PD", "NEW2.PRG"});
+  ASSERT_TRUE(stamps[0] && stamps[1] && stamps[2] && stamps[3]);
+  EXPECT_EQ(stamps[0]->seconds, stamps[1]->seconds);
+  EXPECT_EQ(stamps[2]->seconds, stamps[3]->seconds);
+  EXPECT_EQ(platform::file_stamp("OLD1.PD")->seconds, platform::earliest_stamp_seconds());
+  EXPECT_EQ(platform::file_stamp("NEW2.PRG")->seconds, platform::latest_stamp_seconds());
 }
 
 TEST_F(DosStampWords, OneSecondLaterIsNewerThoughTheWordsAgree) {
