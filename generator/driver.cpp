@@ -50,6 +50,7 @@ constexpr const char* kAcceptHelp = "To accept displayed entries use ALT + J";
 constexpr std::array<const char*, 7> kTypeNames = {
     "", "File Maintenance", "Inquiry", "Posting", "Report", "Menu", "Batch"};
 constexpr int kMenuType = 5;
+constexpr int kLastType = 6;
 
 struct Label {
   int row, col;
@@ -115,6 +116,11 @@ const std::array<Question, 9> kQuestions = {{
 std::string trimmed(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
+}
+
+// The refusal of a header whose type byte names no program type.
+std::string unknown_type_message(int type) {
+  return "Unknown program type " + std::to_string(type) + " on program definition (types are 1-6)";
 }
 
 // Sets the modification time of `file` to 1 January 1980, 00:00 local time,
@@ -321,10 +327,15 @@ bool Driver::load_definition() {
     message("Header record on program definition not found");
     return false;
   }
+  if (header->type < 1 || header->type > kLastType) {
+    close_definitions();
+    message(unknown_type_message(header->type));
+    return false;
+  }
   g_.type = header->type;
   g_.description = header->description;
   g_.system = header->system;
-  const char* type_name = g_.type >= 1 && g_.type <= 6 ? kTypeNames[g_.type] : "";
+  const char* type_name = kTypeNames[g_.type];
   framework::display_field(p_, 6, 35, framework::kFieldText, 25, g_.description);
   framework::display_field(p_, 7, 24, framework::kFieldText, 20, type_name);
   framework::display_field(p_, 8, 24, framework::kFieldCapsDigits, 8, g_.system);
@@ -471,14 +482,16 @@ void Driver::work_on_module() {
   if (g_.batch) {
     if (!write_batch_progress({g_.run.name, g_.program}, &error))
       framework::raise_file_error(error, framework::kBatchProgressFile, 4110);
-    if (g_.run.last_started.empty()) platform::delete_file(file(g_.run.name, ".ERR"));
   } else {
     delete_batch_progress();
   }
-  platform::delete_file(file(g_.program, ".GEN"));
-  platform::delete_file(file(g_.program, ".ERR"));
+  // The error files of an earlier run and the scratch files of the
+  // generation cycle, each folder read at most once for the absent ones.
+  std::vector<std::string> stale = {
+      file(g_.program, ".GEN"), file(g_.program, ".ERR"), "FD03", "FD04", "FD05", "FD06"};
+  if (g_.batch && g_.run.last_started.empty()) stale.insert(stale.begin(), file(g_.run.name, ".ERR"));
+  platform::delete_files(stale);
   p_.screen.SCROLLWIN(24, 1, 25, 80, 0, 1);
-  for (const char* scratch : {"FD03", "FD04", "FD05", "FD06"}) platform::delete_file(scratch);
 
   const bool first_of_batch = g_.batch && g_.run.index == 1;
   g_.prefix = (g_.dialect == Dialect::F || !g_.batch || first_of_batch)
@@ -509,8 +522,10 @@ void Driver::work_on_module() {
   framework::show_message(
       p_, "", "Generation in progress. If required, press " + p_.keys.control_key_name + " & I to abort.",
       false, true);
+  // Dated as unfinished until the code writers have completed it, so that a
+  // generation cut short anywhere leaves a source that selects the module.
   const std::string prg = file(g_.program, ".PRG");
-  if (!platform::write_whole_file(prg, "", &error)) framework::raise_file_error(error, prg, 4120);
+  if (!write_unfinished_source(prg, "", &error)) framework::raise_file_error(error, prg, 4120);
   fault_ = false;
 
   RootTables tables;
@@ -634,6 +649,7 @@ bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
     }
   }
   const auto source = stamp_seconds(dir + g.program + ".PRG");
+  if (unfinished_source(source)) return true;
   for (const auto& stamp :
        platform::file_stamps(candidate_files(dir, g.program, g.system, databases, report)))
     if (newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source)) return true;
@@ -704,11 +720,16 @@ GenerationSteps default_steps() {
     in.dialect = g.dialect;
     in.prefix = g.prefix;
     in.system_description = g.system_description;
-    in.source_file = g.definition_directory + g.program + ".PRG";
     in.report_fault = [&p, &g](const std::string& text) {
       report_generation_fault(p, g.definition_directory, g.program, text);
     };
-    return write_menu_procedures(p, in);
+    // The procedures go into the source as a whole, still dated unfinished:
+    // VOSTIL completes the program.
+    MenuResult r = write_menu_procedures(p, in);
+    if (!r.aborted &&
+        !write_unfinished_source(g.definition_directory + g.program + ".PRG", r.text, &r.write_error))
+      r.write_failed = true;
+    return r;
   };
   return s;
 }
