@@ -142,9 +142,11 @@ ProgressRead read_batch_progress() {
 }
 
 bool write_batch_progress(const BatchProgress& progress, int* error) {
-  return platform::write_whole_file(
-      framework::kBatchProgressFile,
-      in_quotes(progress.batch) + ',' + in_quotes(progress.last_module) + "\r\n", error);
+  // A crash may lose the last change: the batch then resumes at the module
+  // named before, or ends; neither links a module that was not worked on.
+  return platform::write_work_file(framework::kBatchProgressFile,
+                                   in_quotes(progress.batch) + ',' + in_quotes(progress.last_module) + "\r\n",
+                                   error);
 }
 
 void delete_batch_progress() { platform::delete_file(framework::kBatchProgressFile); }

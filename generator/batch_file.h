@@ -103,7 +103,8 @@ struct ProgressRead {
 ProgressRead parse_batch_progress(std::string_view bytes);
 // Reads "bmf.$$$" of the current directory.
 ProgressRead read_batch_progress();
-// Writes "bmf.$$$" as a whole: "batch","module" CR LF. False on failure.
+// Writes "bmf.$$$" as a whole: "batch","module" CR LF, as a work file (not
+// forced to the disk). False on failure.
 bool write_batch_progress(const BatchProgress& progress, int* error = nullptr);
 // Deletes "bmf.$$$" (nothing when it is not there).
 void delete_batch_progress();

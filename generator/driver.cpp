@@ -450,7 +450,9 @@ bool Driver::settle_options() {
   const bool first = !g_.batch || g_.run.last_started.empty();
   if (!first) {
     if (g_.dialect == Dialect::C && g_.options.link == "Y") apply_list_separator(g_.options);
-    close_definitions();
+    // No question was asked: the program definition stays open for the
+    // module selection, which reads it next.
+    definitions::keyed_request(p_, "CL", kSystemChannel);
     return true;
   }
   int from = kGenerate;
@@ -490,7 +492,9 @@ void Driver::work_on_module() {
   std::vector<std::string> stale = {
       file(g_.program, ".GEN"), file(g_.program, ".ERR"), "FD03", "FD04", "FD05", "FD06"};
   if (g_.batch && g_.run.last_started.empty()) stale.insert(stale.begin(), file(g_.run.name, ".ERR"));
-  platform::delete_files(stale);
+  // One listing of the folders for the deletes and the date-stamp rule.
+  platform::FolderListing listing;
+  platform::delete_files(stale, &listing);
   p_.screen.SCROLLWIN(24, 1, 25, 80, 0, 1);
 
   const bool first_of_batch = g_.batch && g_.run.index == 1;
@@ -509,7 +513,7 @@ void Driver::work_on_module() {
   bool compile_only = false;
   if (g_.batch && o.all_modules == "N" && o.generate == "Y" &&
       platform::file_exists(file(g_.program, ".PRG"))) {
-    if (!generator::date_rule_selects(p_, g_, compile_only)) {
+    if (!generator::date_rule_selects(p_, g_, compile_only, &listing)) {
       if (compile_only) hand_on(kCompileProgram, true, 0, false, {});
       restart_vandor(p_, kReviewFlagClear);
     }
@@ -629,11 +633,16 @@ void restart_vandor(Program& p, int chain_indicator) {
   throw framework::ProgramEnd{framework::ProgramEnd::Kind::Restart, {}};
 }
 
-bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
+bool date_rule_selects(Program& p, const Generation& g, bool& compile_only,
+                       platform::FolderListing* listing) {
   const std::string dir = p.config.definition_directory;
   std::vector<std::string> databases;
   std::string report;
-  if (definitions::open_channel(p, kProgramChannel, dir + g.program + ".PD") == framework::kKeyedOk) {
+  const std::string pd = dir + g.program + ".PD";
+  bool open = false;  // left open on it since the definition was loaded
+  for (const platform::OpenChannel& c : p.machine.engine.open_channels())
+    open = open || (c.channel == kProgramChannel && c.filename == pd);
+  if (open || definitions::open_channel(p, kProgramChannel, pd) == framework::kKeyedOk) {
     if (!definitions::request_failed(p, definitions::keyed_request(p, "SG", kProgramChannel, "C", kRecord)) &&
         p.keyed.key.starts_with('C')) {
       for (std::size_t i = 0; i < kDatabaseCount; ++i) {
@@ -651,7 +660,7 @@ bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
   const auto source = stamp_seconds(dir + g.program + ".PRG");
   if (unfinished_source(source)) return true;
   for (const auto& stamp :
-       platform::file_stamps(candidate_files(dir, g.program, g.system, databases, report)))
+       platform::file_stamps(candidate_files(dir, g.program, g.system, databases, report), listing))
     if (newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source)) return true;
   if (g.options.compile == "Y") {
     const auto object = stamp_seconds(dir + g.program + (g.dialect == Dialect::C ? ".OBJ" : ".FOX"));

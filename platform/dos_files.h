@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class FolderListing;
 
 // Maps a DOS-style name (backslashes, any case, optional drive prefix) to a
 // host path. Each component of the name is matched against its folder
@@ -39,6 +42,15 @@ std::optional<std::string> read_whole_file(std::string_view dos_name, int* error
 // untouched) on any failure; `error` receives the errno of the failure.
 bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error = nullptr);
 
+// Writes a work file of one short line that only carries a state from one
+// run to the next (the batch progress file), in place and not forced to the
+// disk: the bytes are written over the file's, which is then cut to their
+// length. A program that ends at any point leaves its first line old or
+// new, never half of one (an empty file only while a new one is being
+// made); a crash of the machine may leave the old file. False on failure,
+// with the errno in `error`.
+bool write_work_file(std::string_view dos_name, std::string_view bytes, int* error = nullptr);
+
 // write_whole_file, the file dated `modified` (seconds since the epoch)
 // before it is renamed into place: it never bears another date.
 bool write_whole_file_dated(std::string_view dos_name, std::string_view bytes, std::int64_t modified,
@@ -50,7 +62,7 @@ bool delete_file(std::string_view dos_name);
 // several of the names share is read at most once for all of them, and
 // only when a name is not there in its exact case (for the work and error
 // files cleared before every module, most of them absent).
-void delete_files(const std::vector<std::string>& dos_names);
+void delete_files(const std::vector<std::string>& dos_names, FolderListing* listing = nullptr);
 // Renames (or moves within the disk) a regular file. As on DOS it fails when
 // the new name already names another file (EEXIST); changing only the case
 // of a name is allowed. False on failure, with its errno in `error`.
@@ -75,7 +87,30 @@ std::optional<DosStamp> file_stamp(std::string_view dos_name);
 // a folder that several of the names share is read at most once for all of
 // them (for the many candidate files of a date-stamp decision, most of them
 // absent).
-std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names);
+//
+// With `listing`, folders it has read already are not read again, and
+// those read now are kept in it.
+std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names,
+                                                 FolderListing* listing = nullptr);
+
+// The entries of folders as read once, for the many names that one short
+// step of a program looks up in them (a module's error, scratch and
+// candidate files): what file_stamps and delete_files read through it they
+// read at most once. The deletions made through it are kept in it; entries
+// that other programs add or remove after a folder was read are not seen,
+// so a listing lives only as long as that one step.
+class FolderListing {
+ public:
+  FolderListing();
+  ~FolderListing();
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+  struct Folders;
+  Folders& folders() { return *folders_; }
+
+ private:
+  std::unique_ptr<Folders> folders_;
+};
 // Local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58, the
 // stamps DOS can hold: a file dated 1970 is as old as one dated 1 January
 // 1980, one dated 2150 as new as one dated 31 December 2107.

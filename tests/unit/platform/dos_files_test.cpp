@@ -439,6 +439,59 @@ TEST(SplitTextLines, CrLfWhenPresentElseLf) {
   for (const auto& c : cases) EXPECT_EQ(platform::split_text_lines(c.bytes), c.lines) << c.what;
 }
 
+// Deleting many files at once deletes what deleting each would: names in
+// any case (the lowest stored spelling of a name, as for one), in several
+// folders, absent names and folders left alone; a listing shared with a
+// later stamp lookup sees the deletes.
+TEST(DeleteFiles, DeletesWhatEachDeleteWould) {
+  testing_support::TempDir dir;
+  for (const char* f : {"Def/Prog.GEN", "Def/prog.gen", "Def/KEEP.ERR", "FD03", "fd05", "Def/Sub/X.RD"})
+    make_file(f);
+  fs::create_directories("Def/FD06");
+  platform::FolderListing listing;
+  platform::delete_files({"DEF\\PROG.GEN", "DEF\\PROG.ERR", "FD03", "FD04", "FD05", "FD06", "DEF\\FD06",
+                          "NOFOLDER\\A.B", "DEF\\SUB\\x.rd"},
+                         &listing);
+  EXPECT_FALSE(fs::exists("Def/Prog.GEN"));  // "Prog.GEN" sorts before "prog.gen"
+  EXPECT_TRUE(fs::exists("Def/prog.gen"));
+  EXPECT_TRUE(fs::exists("Def/KEEP.ERR"));
+  EXPECT_FALSE(fs::exists("FD03"));
+  EXPECT_FALSE(fs::exists("fd05"));
+  EXPECT_TRUE(fs::is_directory("Def/FD06"));  // only regular files
+  EXPECT_FALSE(fs::exists("Def/Sub/X.RD"));
+  const auto stamps = platform::file_stamps({"DEF\\PROG.GEN", "def\\keep.err", "FD05"}, &listing);
+  ASSERT_TRUE(stamps[0]);  // now the other spelling
+  EXPECT_EQ(stamps[0]->seconds, platform::file_stamp("Def/prog.gen")->seconds);
+  EXPECT_TRUE(stamps[1]);
+  EXPECT_FALSE(stamps[2]);
+}
+
+// The batch progress file's writes: a new file, a longer line and a shorter
+// one each leave exactly the bytes written.
+TEST(WorkFile, WrittenInPlaceToItsNewLength) {
+  testing_support::TempDir dir;
+  const std::string lines[] = {"\"SALES\",\"MODULE10\"\r\n", "\"SALES\",\"MODULE101\"\r\n",
+                               "\"SALES\",\"B\"\r\n"};
+  for (const std::string& line : lines) {
+    ASSERT_TRUE(platform::write_work_file("bmf.$$$", line));
+    EXPECT_EQ(platform::read_whole_file("BMF.$$$"), line);
+  }
+  fs::create_directory("FOLDER");
+  int error = 0;
+  EXPECT_FALSE(platform::write_work_file("folder", "x", &error));
+  EXPECT_EQ(error, EISDIR);
+}
+
+// A file written dated bears that date and nothing else of its old self.
+TEST(WriteWholeFile, DatedBeforeItIsInPlace) {
+  testing_support::TempDir dir;
+  make_file("A.PRG");
+  ASSERT_TRUE(platform::write_whole_file_dated("a.prg", "new", platform::earliest_stamp_seconds()));
+  EXPECT_EQ(platform::read_whole_file("A.PRG"), "new");
+  EXPECT_EQ(platform::file_stamp("A.PRG")->seconds, platform::earliest_stamp_seconds());
+  EXPECT_FALSE(fs::exists("a.prg"));  // the stored spelling is kept
+}
+
 TEST(TextLines, AnyEndingSplitsOnCrLfLfAndALoneCr) {
   struct Case {
     std::string bytes;
