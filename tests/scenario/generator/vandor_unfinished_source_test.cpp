@@ -58,8 +58,8 @@ TEST_F(VandorSource, HeaderWithAnUnknownProgramTypeIsRefusedAtLoad) {
     make_program(name, type, "DEMO");
     log.seen.clear();
     EXPECT_EQ(run(name + "{Enter}{Alt+J}{Enter}").kind, Ending::ScriptOut);
-    EXPECT_TRUE(shown("Unknown program type " + std::to_string(type) +
-                      " on program definition (types are 1-6)"))
+    EXPECT_TRUE(
+        shown("Unknown program type " + std::to_string(type) + " on program definition (types are 1-6)"))
         << dump_log();
     EXPECT_FALSE(shown("Enter N if code generation not required"));
     EXPECT_FALSE(exists(name + ".PRG"));
@@ -259,7 +259,8 @@ TEST_F(VandorKilledGeneration, EveryStateAKillLeavesSelectsTheModuleAgain) {
   int kills = 0, selected = 0, resumed_links = 0, resumed_unfinished_links = 0;
   std::string per_kind;
   using platform::FileCall;
-  for (FileCall call : {FileCall::Open, FileCall::Write, FileCall::Fsync, FileCall::Close, FileCall::Rename}) {
+  for (FileCall call :
+       {FileCall::Open, FileCall::Write, FileCall::Fsync, FileCall::Close, FileCall::Rename}) {
     for (int n = 0;; ++n) {
       SCOPED_TRACE("killed before file call " + std::to_string(n) + " of kind " +
                    std::to_string(static_cast<int>(call)));
