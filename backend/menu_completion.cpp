@@ -15,10 +15,11 @@ constexpr std::size_t kNumberWidth = 5;
 
 // The routines of the support files and the language's routines the menus
 // call: a program of one of these names would stand in their place.
-constexpr const char* kSupportNames[] = {"MENU_SETUP", "MENU_DISPATCH", "DBOX",   "CENTRE",  "SCN_CLR",
-                                         "STD_TEXT",   "MENU_SCREEN",   "MENU_NOTICE", "MENU_TEXT", "DATE",
-                                         "LEFT",       "SPACE",         "RIGHT",  "LEN",     "MENU_IS_NAME",
-                                         "MENU_IS_OURS", "MENU_IS_PROGRAM", "MENU_ROUTINES"};
+constexpr const char* kSupportNames[] = {"MENU_SETUP",      "MENU_DISPATCH", "DBOX",         "CENTRE",
+                                         "SCN_CLR",         "STD_TEXT",      "MENU_SCREEN",  "MENU_NOTICE",
+                                         "MENU_TEXT",       "DATE",          "LEFT",         "SPACE",
+                                         "RIGHT",           "LEN",           "MENU_IS_NAME", "MENU_IS_OURS",
+                                         "MENU_IS_PROGRAM", "MENU_ROUTINES"};
 
 // Colour letters of the target language for the eight base colours.
 constexpr const char* kColourLetters[8] = {"N", "B", "G", "BG", "R", "RB", "GR", "W"};

@@ -33,7 +33,7 @@ std::string batch_file_name(std::string_view definition_directory, std::string_v
 
 BatchFile parse_batch_file(std::string_view bytes, Dialect dialect) {
   BatchFile f;
-  const std::vector<std::string> lines = platform::split_text_lines(bytes);
+  const std::vector<std::string> lines = platform::split_lines_any_ending(bytes);
   std::size_t at = 0;
   while (at < lines.size() && blank(lines[at])) ++at;
   if (at < lines.size()) {
@@ -119,7 +119,7 @@ std::string encode_batch_file(const std::vector<BatchModule>& modules) {
 
 ProgressRead parse_batch_progress(std::string_view bytes) {
   ProgressRead r;
-  const std::vector<std::string> lines = platform::split_text_lines(bytes);
+  const std::vector<std::string> lines = platform::split_lines_any_ending(bytes);
   if (lines.empty() || (lines.size() == 1 && blank(lines[0]))) {
     r.state = ProgressState::Empty;
     return r;
@@ -142,9 +142,11 @@ ProgressRead read_batch_progress() {
 }
 
 bool write_batch_progress(const BatchProgress& progress, int* error) {
-  return platform::write_whole_file(
-      framework::kBatchProgressFile,
-      in_quotes(progress.batch) + ',' + in_quotes(progress.last_module) + "\r\n", error);
+  // A crash may lose the last change: the batch then resumes at the module
+  // named before, or ends; neither links a module that was not worked on.
+  return platform::write_work_file(framework::kBatchProgressFile,
+                                   in_quotes(progress.batch) + ',' + in_quotes(progress.last_module) + "\r\n",
+                                   error);
 }
 
 void delete_batch_progress() { platform::delete_file(framework::kBatchProgressFile); }

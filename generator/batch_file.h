@@ -59,7 +59,8 @@ std::string batch_file_name(std::string_view definition_directory, std::string_v
 // Reads the bytes of a batch mode file. The first item "V2.0" makes it a
 // version 2.0 file (five items a line, the rest of that first line is
 // ignored); otherwise it is read from its beginning as version 1 (four
-// items a line, process flag "Y"). Items are delimited (quoted or not);
+// items a line, process flag "Y"). A line ends at CR LF, LF or a lone CR,
+// as editors of any kind leave them; items are delimited (quoted or not);
 // names are taken in capitals; blank lines are skipped. Reading stops at
 // the first line that is short or names no valid module: `modules` then
 // holds the lines before it. A file read to its end is then checked for a
@@ -98,11 +99,12 @@ struct ProgressRead {
   BatchProgress progress;
 };
 
-// Parses the one line of two quoted items.
+// Parses the one line of two quoted items (ended as a batch mode file's).
 ProgressRead parse_batch_progress(std::string_view bytes);
 // Reads "bmf.$$$" of the current directory.
 ProgressRead read_batch_progress();
-// Writes "bmf.$$$" as a whole: "batch","module" CR LF. False on failure.
+// Writes "bmf.$$$" as a whole: "batch","module" CR LF, as a work file (not
+// forced to the disk). False on failure.
 bool write_batch_progress(const BatchProgress& progress, int* error = nullptr);
 // Deletes "bmf.$$$" (nothing when it is not there).
 void delete_batch_progress();

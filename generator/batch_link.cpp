@@ -2,11 +2,14 @@
 // launcher, or a restart into the error-file review.
 #include "generator/batch_link.h"
 
+#include <optional>
+
 #include "definitions/definition_file.h"
 #include "framework/messages.h"
 #include "framework/program.h"
 #include "framework/run_error.h"
 #include "generator/driver.h"
+#include "generator/module_selection.h"
 #include "platform/dos_files.h"
 
 namespace generator {
@@ -34,6 +37,18 @@ Options options_of_module(framework::Program& p, const std::string& dir, const s
 void refuse(framework::Program& p, const std::string& text) {
   framework::show_message(p, "", text);
   framework::wait_message_rule(p, true, true);
+}
+
+// The first module whose generated source is unfinished (a generation cut
+// short), or nothing.
+std::optional<std::string> unfinished_module(const std::string& dir,
+                                             const std::vector<BatchModule>& modules) {
+  std::vector<std::string> sources;
+  for (const BatchModule& m : modules) sources.push_back(dir + m.name + ".PRG");
+  const auto stamps = platform::file_stamps(sources);
+  for (std::size_t i = 0; i < modules.size(); ++i)
+    if (stamps[i] && unfinished_source(stamps[i]->seconds)) return modules[i].name;
+  return std::nullopt;
 }
 
 BatchFile fault_only(BatchFault fault) {
@@ -96,6 +111,13 @@ void link_batch(framework::Program& p, const Generation& g) {
   Options o = g.run.last_started.empty() ? g.options : options_of_module(p, dir, g.run.last_started);
   if (g.dialect == Dialect::F || o.link == "N") restart_vandor(p, kReviewFlagSet);
   if (platform::file_exists(dir + batch + ".ERR")) restart_vandor(p, kReviewFlagSet);
+  // A module whose generation was cut short (the program ended on the way)
+  // left no fault behind: the batch is not linked around its source.
+  if (const auto module = unfinished_module(dir, file.modules)) {
+    platform::write_whole_file(dir + batch + ".ERR",
+                               "Generation of " + *module + " did not complete: generate it again\r\n");
+    restart_vandor(p, kReviewFlagSet);
+  }
   if (std::string refusal = link_refusal(dir, batch, file); !refusal.empty()) return refuse(p, refusal);
 
   o.linker = std::string(kPlink86);

@@ -55,7 +55,8 @@ std::string link_refusal(std::string_view definition_directory, std::string_view
 // "bmf.$$$"; a batch mode file that cannot be linked (link_refusal) is
 // refused with its message on row 25 and the step returns, having written
 // nothing. Otherwise it ends the run by restarting the driver with the
-// review flag set (dialect "F", Link "N", or {dir}{batch}.ERR present), or
+// review flag set (dialect "F", Link "N", {dir}{batch}.ERR present, or a
+// module whose source is unfinished, which writes {dir}{batch}.ERR), or
 // it refuses a definition directory holding a blank and returns, or, after
 // writing {dir}{batch}.LNK and then "QUORVA1.BAT", by ending the program to
 // the launcher (ProgramEnd). A resumed batch (a last-started module) takes

@@ -50,6 +50,7 @@ constexpr const char* kAcceptHelp = "To accept displayed entries use ALT + J";
 constexpr std::array<const char*, 7> kTypeNames = {
     "", "File Maintenance", "Inquiry", "Posting", "Report", "Menu", "Batch"};
 constexpr int kMenuType = 5;
+constexpr int kLastType = 6;
 
 struct Label {
   int row, col;
@@ -115,6 +116,11 @@ const std::array<Question, 9> kQuestions = {{
 std::string trimmed(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
+}
+
+// The refusal of a header whose type byte names no program type.
+std::string unknown_type_message(int type) {
+  return "Unknown program type " + std::to_string(type) + " on program definition (types are 1-6)";
 }
 
 // Sets the modification time of `file` to 1 January 1980, 00:00 local time,
@@ -380,10 +386,15 @@ bool Driver::load_definition() {
     message("Header record on program definition not found");
     return false;
   }
+  if (header->type < 1 || header->type > kLastType) {
+    close_definitions();
+    message(unknown_type_message(header->type));
+    return false;
+  }
   g_.type = header->type;
   g_.description = header->description;
   g_.system = header->system;
-  const char* type_name = g_.type >= 1 && g_.type <= 6 ? kTypeNames[g_.type] : "";
+  const char* type_name = kTypeNames[g_.type];
   framework::display_field(p_, 6, 35, framework::kFieldText, 25, g_.description);
   framework::display_field(p_, 7, 24, framework::kFieldText, 20, type_name);
   framework::display_field(p_, 8, 24, framework::kFieldCapsDigits, 8, g_.system);
@@ -498,7 +509,9 @@ bool Driver::settle_options() {
   const bool first = !g_.batch || g_.run.last_started.empty();
   if (!first) {
     if (g_.dialect == Dialect::C && g_.options.link == "Y") apply_list_separator(g_.options);
-    close_definitions();
+    // No question was asked: the program definition stays open for the
+    // module selection, which reads it next.
+    definitions::keyed_request(p_, "CL", kSystemChannel);
     return true;
   }
   int from = kGenerate;
@@ -530,15 +543,19 @@ void Driver::work_on_module() {
   if (g_.batch) {
     if (!write_batch_progress({g_.run.name, g_.program}, &error))
       framework::raise_file_error(error, framework::kBatchProgressFile, 4110);
-    if (g_.run.last_started.empty()) platform::delete_file(file(g_.run.name, ".ERR"));
   } else {
     delete_batch_progress();
   }
-  platform::delete_file(file(g_.program, ".GEN"));
   fault_file_.clear();
-  platform::delete_file(file(g_.program, ".ERR"));
+  // The error files of an earlier run and the scratch files of the
+  // generation cycle, each folder read at most once for the absent ones.
+  std::vector<std::string> stale = {
+      file(g_.program, ".GEN"), file(g_.program, ".ERR"), "FD03", "FD04", "FD05", "FD06"};
+  if (g_.batch && g_.run.last_started.empty()) stale.insert(stale.begin(), file(g_.run.name, ".ERR"));
+  // One listing of the folders for the deletes and the date-stamp rule.
+  platform::FolderListing listing;
+  platform::delete_files(stale, &listing);
   p_.screen.SCROLLWIN(24, 1, 25, 80, 0, 1);
-  for (const char* scratch : {"FD03", "FD04", "FD05", "FD06"}) platform::delete_file(scratch);
 
   const bool first_of_batch = g_.batch && g_.run.index == 1;
   g_.prefix = (g_.dialect == Dialect::F || !g_.batch || first_of_batch)
@@ -556,7 +573,7 @@ void Driver::work_on_module() {
   bool compile_only = false;
   if (g_.batch && o.all_modules == "N" && o.generate == "Y" &&
       platform::file_exists(file(g_.program, ".PRG"))) {
-    if (!generator::date_rule_selects(p_, g_, compile_only)) {
+    if (!generator::date_rule_selects(p_, g_, compile_only, &listing)) {
       if (compile_only) hand_on(kCompileProgram, true, 0, false, {});
       restart_vandor(p_, kReviewFlagClear);
     }
@@ -569,8 +586,10 @@ void Driver::work_on_module() {
   framework::show_message(
       p_, "", "Generation in progress. If required, press " + p_.keys.control_key_name + " & I to abort.",
       false, true);
+  // Dated as unfinished until the code writers have completed it, so that a
+  // generation cut short anywhere leaves a source that selects the module.
   const std::string prg = file(g_.program, ".PRG");
-  if (!platform::write_whole_file(prg, "", &error)) framework::raise_file_error(error, prg, 4120);
+  if (!write_unfinished_source(prg, "", &error)) framework::raise_file_error(error, prg, 4120);
   fault_ = false;
 
   RootTables tables;
@@ -677,11 +696,16 @@ void restart_vandor(Program& p, int chain_indicator) {
   throw framework::ProgramEnd{framework::ProgramEnd::Kind::Restart, {}};
 }
 
-bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
+bool date_rule_selects(Program& p, const Generation& g, bool& compile_only,
+                       platform::FolderListing* listing) {
   const std::string dir = p.config.definition_directory;
   std::vector<std::string> databases;
   std::string report;
-  if (definitions::open_channel(p, kProgramChannel, dir + g.program + ".PD") == framework::kKeyedOk) {
+  const std::string pd = dir + g.program + ".PD";
+  bool open = false;  // left open on it since the definition was loaded
+  for (const platform::OpenChannel& c : p.machine.engine.open_channels())
+    open = open || (c.channel == kProgramChannel && c.filename == pd);
+  if (open || definitions::open_channel(p, kProgramChannel, pd) == framework::kKeyedOk) {
     if (!definitions::request_failed(p, definitions::keyed_request(p, "SG", kProgramChannel, "C", kRecord)) &&
         p.keyed.key.starts_with('C')) {
       for (std::size_t i = 0; i < kDatabaseCount; ++i) {
@@ -697,8 +721,9 @@ bool date_rule_selects(Program& p, const Generation& g, bool& compile_only) {
     }
   }
   const auto source = stamp_seconds(dir + g.program + ".PRG");
+  if (unfinished_source(source)) return true;
   for (const auto& stamp :
-       platform::file_stamps(candidate_files(dir, g.program, g.system, databases, report)))
+       platform::file_stamps(candidate_files(dir, g.program, g.system, databases, report), listing))
     if (newer_than(stamp ? std::optional<std::int64_t>(stamp->seconds) : std::nullopt, source)) return true;
   if (g.options.compile == "Y") {
     const auto object = stamp_seconds(dir + g.program + (g.dialect == Dialect::C ? ".OBJ" : ".FOX"));
@@ -771,11 +796,16 @@ GenerationSteps default_steps() {
     in.dialect = g.dialect;
     in.prefix = g.prefix;
     in.system_description = g.system_description;
-    in.source_file = g.definition_directory + g.program + ".PRG";
     in.report_fault = g.report_fault ? g.report_fault : [&p, &g](const std::string& text) {
       report_generation_fault(p, g.definition_directory, g.program, text);
     };
-    return write_menu_procedures(p, in);
+    // The procedures go into the source as a whole, still dated unfinished:
+    // VOSTIL completes the program.
+    MenuResult r = write_menu_procedures(p, in);
+    if (!r.aborted &&
+        !write_unfinished_source(g.definition_directory + g.program + ".PRG", r.text, &r.write_error))
+      r.write_failed = true;
+    return r;
   };
   return s;
 }

@@ -16,6 +16,7 @@
 #include "generator/batch_file.h"
 #include "generator/menu_program.h"
 #include "generator/options.h"
+#include "platform/dos_files.h"
 
 namespace generator {
 
@@ -95,8 +96,10 @@ inline constexpr int kReviewFlagClear = 1;
 // `compile_only` is set, when the Compile option is "Y", to whether its
 // object file is missing or older than the source. {dir} is the program's
 // definition directory. The program definition is read on channel 1 and
-// left open; a keyed-file fault is shown as the engine's error.
-bool date_rule_selects(framework::Program& p, const Generation& g, bool& compile_only);
+// left open; a keyed-file fault is shown as the engine's error. The folders
+// of the candidate files are read through `listing` when one is given.
+bool date_rule_selects(framework::Program& p, const Generation& g, bool& compile_only,
+                       platform::FolderListing* listing = nullptr);
 
 // The date-stamp rule: true when `candidate` has a stamp and it is a later
 // whole second than `source`'s (a missing source counts as older than any

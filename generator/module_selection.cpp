@@ -148,4 +148,12 @@ std::string Selection::run() {
 
 std::string select_modules(Program& p, const std::string& batch) { return Selection(p, batch).run(); }
 
+bool write_unfinished_source(const std::string& file, std::string_view bytes, int* error) {
+  return platform::write_whole_file_dated(file, bytes, platform::earliest_stamp_seconds(), error);
+}
+
+bool unfinished_source(const std::optional<std::int64_t>& seconds) {
+  return seconds && *seconds <= platform::earliest_stamp_seconds();
+}
+
 }  // namespace generator

@@ -105,7 +105,10 @@ Options load_options(std::string_view file_name, bool* found) {
 }
 
 bool save_options(std::string_view file_name, const Options& o, int* error) {
-  return platform::write_whole_file(file_name, encode_options(o), error);
+  const std::string bytes = encode_options(o);
+  // Every module of a batch saves the options it read: mostly unchanged.
+  if (platform::read_whole_file(file_name) == bytes) return true;
+  return platform::write_whole_file(file_name, bytes, error);
 }
 
 void apply_list_separator(Options& o) {

@@ -87,8 +87,8 @@ std::string encode_options(const Options& o);
 // exist or cannot be read. `found` (when given) says whether it was read.
 Options load_options(std::string_view file_name, bool* found = nullptr);
 
-// Writes the options file as a whole (never half a file). False on failure,
-// with the errno in `error`.
+// Writes the options file as a whole (never half a file), unless it holds
+// these very bytes already. False on failure, with the errno in `error`.
 bool save_options(std::string_view file_name, const Options& o, int* error = nullptr);
 
 // The list separator rule: while the Linker is PLINK86 every "+" in

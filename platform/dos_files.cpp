@@ -306,7 +306,10 @@ std::optional<std::vector<std::string>> read_text_head(std::string_view dos_name
   return lines;
 }
 
-bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error) {
+namespace {
+
+bool write_file_as_whole(std::string_view dos_name, std::string_view bytes, const struct timespec* modified,
+                         bool force_to_disk, int* error) {
   int dummy = 0;
   int& err = error ? *error : dummy;
   err = 0;
@@ -325,8 +328,73 @@ bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* er
     err = discard_temp(fd, temp);
     return false;
   }
-  err = commit_temp(fd, temp, target);
+  if (modified) {
+    const struct timespec times[2] = {{0, UTIME_NOW}, *modified};
+    if (::futimens(fd, times) != 0) {
+      err = discard_temp(fd, temp);
+      return false;
+    }
+  }
+  err = commit_temp(fd, temp, target, std::nullopt, force_to_disk);
   return err == 0;
+}
+
+// Writes the bytes over the file in place, then cuts it to their length.
+// A program that ends at any point leaves the old bytes, the new ones, or
+// the new ones followed by the rest of the old (an empty file only while a
+// new one is being made).
+bool overwrite_in_place(std::string_view dos_name, std::string_view bytes, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  err = 0;
+  fs::path target = resolve_name(dos_name);
+  if (target.empty() || is_folder(target)) {
+    err = target.empty() ? ENOENT : EISDIR;
+    return false;
+  }
+  int fd = sys::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = not_a_file(fd);
+    sys::close(fd);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = sys::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      sys::close(fd);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (static_cast<std::size_t>(st.st_size) > bytes.size() &&
+      ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+    err = errno;
+  if (sys::close(fd) != 0 && err == 0) err = errno;
+  return err == 0;
+}
+
+}  // namespace
+
+bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error) {
+  return write_file_as_whole(dos_name, bytes, nullptr, true, error);
+}
+
+bool write_whole_file_dated(std::string_view dos_name, std::string_view bytes, std::int64_t modified,
+                            int* error) {
+  const struct timespec when = {static_cast<time_t>(modified), 0};
+  return write_file_as_whole(dos_name, bytes, &when, true, error);
+}
+
+bool write_work_file(std::string_view dos_name, std::string_view bytes, int* error) {
+  return overwrite_in_place(dos_name, bytes, error);
 }
 
 bool delete_file(std::string_view dos_name) {
@@ -438,6 +506,25 @@ bool copy_file(std::string_view from, std::string_view to, int* error) {
   return err == 0;
 }
 
+namespace {
+
+std::int64_t local_seconds(int year, int month, int day, int hour, int minute, int second) {
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return static_cast<std::int64_t>(::mktime(&t));
+}
+
+}  // namespace
+
+std::int64_t earliest_stamp_seconds() { return local_seconds(1980, 1, 1, 0, 0, 0); }
+std::int64_t latest_stamp_seconds() { return local_seconds(2107, 12, 31, 23, 59, 58); }
+
 DosStamp dos_stamp_of(std::int64_t unix_seconds) {
   DosStamp stamp;
   stamp.seconds = unix_seconds;
@@ -456,8 +543,10 @@ DosStamp dos_stamp_of(std::int64_t unix_seconds) {
   }
   if (year < 1980) {
     year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    stamp.seconds = earliest_stamp_seconds();
   } else if (year > 2107) {
     year = 2107, month = 12, day = 31, hour = 23, minute = 59, second = 58;
+    stamp.seconds = latest_stamp_seconds();
   }
   stamp.date = static_cast<std::uint16_t>((year - 1980) * 512 + month * 32 + day);
   stamp.time = static_cast<std::uint16_t>(hour * 2048 + minute * 32 + second / 2);
@@ -473,18 +562,39 @@ std::optional<DosStamp> file_stamp(std::string_view dos_name) {
 namespace {
 
 // The entries of one folder for names looked up without regard to case:
-// (DOS form, name as stored), so that the lowest stored name of a form
-// comes first.
-using FolderNames = std::set<std::pair<std::string, std::string>>;
+// (DOS form, name as stored), sorted, so that the lowest stored name of a
+// form comes first.
+using FolderEntry = std::pair<std::string, std::string>;
+class FolderNames {
+ public:
+  void add(FolderEntry e) { entries_.push_back(std::move(e)); }
+  void sort() { std::sort(entries_.begin(), entries_.end()); }
+  // The lowest stored name of the DOS form `form`, or nothing.
+  const std::string* lowest(const std::string& form) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), FolderEntry{form, std::string()});
+    return it != entries_.end() && it->first == form ? &it->second : nullptr;
+  }
+  void remove(const FolderEntry& e) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), e);
+    if (it != entries_.end() && *it == e) entries_.erase(it);
+  }
 
-std::pair<std::string, std::string> folder_entry(const std::string& stored) {
+ private:
+  std::vector<FolderEntry> entries_;
+};
+
+FolderEntry folder_entry(const std::string& stored) {
   return {upper_ascii(without_trailing_dot(stored)), stored};
 }
 
 // Reads the entries of a folder; an unreadable folder has none.
 FolderNames read_folder(const std::string& where) {
   FolderNames names;
-  each_entry(where, [&](const std::string& stored, unsigned char) { names.insert(folder_entry(stored)); });
+  each_entry(where, [&](std::string stored, unsigned char) {
+    std::string form = upper_ascii(without_trailing_dot(stored));
+    names.add({std::move(form), std::move(stored)});
+  });
+  names.sort();
   return names;
 }
 
@@ -497,25 +607,38 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names) {
-  // Per folder as written: where it is, and (once a name is not there in its
-  // exact case) the names it stores.
+// Per folder as written: where it is, and (once a name is not there in its
+// exact case) the names it stores.
+struct FolderListing::Folders {
   struct Folder {
     std::string where;
     std::optional<FolderNames> names;
   };
-  std::map<std::string, Folder> folders;
+  std::map<std::string, Folder> by_text;
+
+  Folder& of(const std::string& folder_text) {
+    auto [it, added] = by_text.try_emplace(folder_text);
+    if (added) {
+      it->second.where = resolve_name(folder_text).string();  // a drive without a folder is the current one
+      if (it->second.where.empty()) it->second.where.push_back('.');
+    }
+    return it->second;
+  }
+};
+
+FolderListing::FolderListing() : folders_(std::make_unique<Folders>()) {}
+FolderListing::~FolderListing() = default;
+
+std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names,
+                                                 FolderListing* listing) {
+  FolderListing own;
+  FolderListing::Folders& folders = (listing ? *listing : own).folders();
   std::vector<std::optional<DosStamp>> stamps;
   stamps.reserve(dos_names.size());
   for (const std::string& name : dos_names) {
     const std::string folder_text = folder_part(name);
     const std::string wanted = without_trailing_dot(std::string_view(name).substr(folder_text.size()));
-    auto [it, added] = folders.try_emplace(folder_text);
-    Folder& folder = it->second;
-    if (added) {
-      folder.where = resolve_name(folder_text).string();  // a drive without a folder is the current one
-      if (folder.where.empty()) folder.where.push_back('.');
-    }
+    FolderListing::Folders::Folder& folder = folders.of(folder_text);
     if (wanted.empty()) {
       stamps.emplace_back();
       continue;
@@ -524,9 +647,8 @@ std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>&
     if (::stat(joined(folder.where, wanted).c_str(), &st) != 0) {
       // Not there in this case: the lowest stored name of its DOS form.
       if (!folder.names) folder.names = read_folder(folder.where);
-      auto found = folder.names->lower_bound({upper_ascii(wanted), std::string()});
-      if (found == folder.names->end() || found->first != upper_ascii(wanted) ||
-          ::stat(joined(folder.where, found->second).c_str(), &st) != 0) {
+      const std::string* found = folder.names->lowest(upper_ascii(wanted));
+      if (!found || ::stat(joined(folder.where, *found).c_str(), &st) != 0) {
         stamps.emplace_back();
         continue;
       }
@@ -535,6 +657,28 @@ std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>&
     else stamps.emplace_back();
   }
   return stamps;
+}
+
+void delete_files(const std::vector<std::string>& dos_names, FolderListing* listing) {
+  FolderListing own;
+  FolderListing::Folders& folders = (listing ? *listing : own).folders();
+  for (const std::string& name : dos_names) {
+    const std::string folder_text = folder_part(name);
+    const std::string wanted = without_trailing_dot(std::string_view(name).substr(folder_text.size()));
+    if (wanted.empty()) continue;
+    FolderListing::Folders::Folder& folder = folders.of(folder_text);
+    std::string path = joined(folder.where, wanted);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      // Not there in this case: the lowest stored name of its DOS form.
+      if (!folder.names) folder.names = read_folder(folder.where);
+      const std::string* found = folder.names->lowest(upper_ascii(wanted));
+      if (!found) continue;
+      path = joined(folder.where, *found);
+    }
+    if (regular_file(path) && ::unlink(path.c_str()) == 0 && folder.names)
+      folder.names->remove(folder_entry(fs::path(path).filename().string()));
+  }
 }
 
 std::string folder_part(std::string_view dos_specification) {
@@ -644,6 +788,23 @@ std::vector<std::string> split_text_lines(std::string_view bytes) {
     }
     lines.emplace_back(bytes.substr(start, at - start));
     start = at + ending.size();
+  }
+  return lines;
+}
+
+std::vector<std::string> split_lines_any_ending(std::string_view bytes) {
+  std::size_t end_of_text = bytes.find('\x1a');
+  if (end_of_text != std::string_view::npos) bytes = bytes.substr(0, end_of_text);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t at = bytes.find_first_of("\r\n", start);
+    if (at == std::string_view::npos) {
+      lines.emplace_back(bytes.substr(start));
+      break;
+    }
+    lines.emplace_back(bytes.substr(start, at - start));
+    start = at + (bytes.compare(at, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
 }

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class FolderListing;
 
 // Maps a DOS-style name (backslashes, any case, optional drive prefix) to a
 // host path. Each component of the name is matched against its folder
@@ -55,8 +58,27 @@ std::optional<std::vector<std::string>> read_text_head(std::string_view dos_name
 // untouched) on any failure; `error` receives the errno of the failure.
 bool write_whole_file(std::string_view dos_name, std::string_view bytes, int* error = nullptr);
 
+// Writes a work file of one short line that only carries a state from one
+// run to the next (the batch progress file), in place and not forced to the
+// disk: the bytes are written over the file's, which is then cut to their
+// length. A program that ends at any point leaves its first line old or
+// new, never half of one (an empty file only while a new one is being
+// made); a crash of the machine may leave the old file. False on failure,
+// with the errno in `error`.
+bool write_work_file(std::string_view dos_name, std::string_view bytes, int* error = nullptr);
+
+// write_whole_file, the file dated `modified` (seconds since the epoch)
+// before it is renamed into place: it never bears another date.
+bool write_whole_file_dated(std::string_view dos_name, std::string_view bytes, std::int64_t modified,
+                            int* error = nullptr);
+
 // Deletes a regular file; false when it is missing or cannot be deleted.
 bool delete_file(std::string_view dos_name);
+// Deletes each regular file named, as delete_file does one. A folder that
+// several of the names share is read at most once for all of them, and
+// only when a name is not there in its exact case (for the work and error
+// files cleared before every module, most of them absent).
+void delete_files(const std::vector<std::string>& dos_names, FolderListing* listing = nullptr);
 // Renames (or moves within the disk) a regular file. As on DOS it fails when
 // the new name already names another file (EEXIST); changing only the case
 // of a name is allowed. False on failure, with its errno in `error`.
@@ -69,19 +91,50 @@ bool copy_file(std::string_view from, std::string_view to, int* error = nullptr)
 
 // DOS date and time stamp words of a file's last write (compare unsigned).
 struct DosStamp {
-  std::uint16_t date = 0;    // (year - 1980) * 512 + month * 32 + day
-  std::uint16_t time = 0;    // hours * 2048 + minutes * 32 + seconds / 2
-  std::int64_t seconds = 0;  // whole seconds since the epoch, for "newer" decisions
+  std::uint16_t date = 0;  // (year - 1980) * 512 + month * 32 + day
+  std::uint16_t time = 0;  // hours * 2048 + minutes * 32 + seconds / 2
+  // Whole seconds since the epoch, for "newer" decisions, clamped as the
+  // words are: never before earliest_stamp_seconds(), never after
+  // latest_stamp_seconds().
+  std::int64_t seconds = 0;
 };
 std::optional<DosStamp> file_stamp(std::string_view dos_name);
 // The stamps of many files, in the order given, each as file_stamp gives it;
 // a folder that several of the names share is read at most once for all of
 // them (for the many candidate files of a date-stamp decision, most of them
 // absent).
-std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names);
-// Local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58 for the
-// two words; `seconds` keeps the value given.
+//
+// With `listing`, folders it has read already are not read again, and
+// those read now are kept in it.
+std::vector<std::optional<DosStamp>> file_stamps(const std::vector<std::string>& dos_names,
+                                                 FolderListing* listing = nullptr);
+
+// The entries of folders as read once, for the many names that one short
+// step of a program looks up in them (a module's error, scratch and
+// candidate files): what file_stamps and delete_files read through it they
+// read at most once. The deletions made through it are kept in it; entries
+// that other programs add or remove after a folder was read are not seen,
+// so a listing lives only as long as that one step.
+class FolderListing {
+ public:
+  FolderListing();
+  ~FolderListing();
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+  struct Folders;
+  Folders& folders() { return *folders_; }
+
+ private:
+  std::unique_ptr<Folders> folders_;
+};
+// Local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58, the
+// stamps DOS can hold: a file dated 1970 is as old as one dated 1 January
+// 1980, one dated 2150 as new as one dated 31 December 2107.
 DosStamp dos_stamp_of(std::int64_t unix_seconds);
+// The earliest stamp, 1 January 1980 00:00:00 local time, and the latest,
+// 31 December 2107 23:59:58 local time, in seconds since the epoch.
+std::int64_t earliest_stamp_seconds();
+std::int64_t latest_stamp_seconds();
 
 // Normal files of a folder matching a DOS wildcard pattern ("*.RL", "A?C.*"),
 // case-insensitively, valid family names only (1-8 of A-Z 0-9, an extension
@@ -109,5 +162,10 @@ bool is_family_name(std::string_view name);
 // lone CR stays part of its line; a 0x1A byte ends the text. A last line
 // without an ending counts; an ending at the very end adds no empty line.
 std::vector<std::string> split_text_lines(std::string_view bytes);
+// Splits text into lines for files whose lines never hold a CR of their
+// own: CR LF, LF and a lone CR each end a line, in any mix; a 0x1A byte
+// ends the text. A last line without an ending counts; an ending at the
+// very end adds no empty line.
+std::vector<std::string> split_lines_any_ending(std::string_view bytes);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // program left are removed when the same file is next replaced.
 #include "platform/replace_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -60,19 +61,25 @@ std::optional<pid_t> temp_owner(std::string_view name, std::string_view prefix) 
 // Removes the temporary files of `target` whose program no longer runs:
 // they were never renamed into place and never will be. Those of running
 // programs, this one included, may still be.
+// The folder is read with the C library's calls, each name looked at in
+// place: a file is replaced in a folder of a thousand files or more.
 void remove_stale_temps(const fs::path& target) {
   const std::string prefix = temp_prefix(target);
   const pid_t self = ::getpid();
-  std::error_code ec;
-  fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
-  if (ec) return;
-  for (const auto& entry : it) {
-    const std::string name = entry.path().filename().string();
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  DIR* stream = ::opendir(folder.c_str());
+  if (!stream) return;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     std::optional<pid_t> owner = temp_owner(name, prefix);
     // A live owner (EPERM: alive under another user) may still rename it.
     if (!owner || *owner == self || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
-    if (entry.is_regular_file(ec)) ::unlink(entry.path().c_str());
+    const fs::path path = folder / std::string(name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
   }
+  ::closedir(stream);
 }
 
 }  // namespace
@@ -107,7 +114,8 @@ bool write_all(int fd, const char* data, std::size_t size) {
 // Finishes a temporary file: permissions (`mode`, else those of the file it
 // replaces), flush, close and rename into place. The temporary file is gone
 // afterwards whatever happens. Returns 0 or the errno of the failure.
-int commit_temp(int fd, const fs::path& temp, const fs::path& target, std::optional<mode_t> mode) {
+int commit_temp(int fd, const fs::path& temp, const fs::path& target, std::optional<mode_t> mode,
+                bool force_to_disk) {
   int error = 0;
   struct stat old;
   if (mode) {
@@ -115,14 +123,14 @@ int commit_temp(int fd, const fs::path& temp, const fs::path& target, std::optio
   } else if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     ::fchmod(fd, old.st_mode & 07777);
   }
-  if (sys::fsync(fd) != 0) error = errno;
+  if (force_to_disk && sys::fsync(fd) != 0) error = errno;
   if (sys::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && sys::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     return error;
   }
-  sync_folder(target);
+  if (force_to_disk) sync_folder(target);
   return 0;
 }
 

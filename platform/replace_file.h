@@ -24,8 +24,11 @@ bool write_all(int fd, const char* data, std::size_t size);
 // Gives the temporary file `mode` (else the permissions of the file it
 // replaces), flushes and closes it and renames it onto `target`. The
 // temporary file is gone afterwards whatever happens. 0 or the errno.
+// Without `force_to_disk` neither the file nor its folder is flushed: the
+// rename still puts the whole file in place, but a crash of the machine may
+// leave the old file (or, on some file systems, an empty one).
 int commit_temp(int fd, const std::filesystem::path& temp, const std::filesystem::path& target,
-                std::optional<mode_t> mode = std::nullopt);
+                std::optional<mode_t> mode = std::nullopt, bool force_to_disk = true);
 
 // Closes and removes the temporary file; returns the errno current on entry.
 int discard_temp(int fd, const std::filesystem::path& temp);

@@ -89,8 +89,9 @@ class HarbourBuildE2e : public e2e::DiskSession {
 
   // Runs the built program `name` of the disk in a terminal of its own.
   std::unique_ptr<e2e::TmuxSession> run_built(const std::string& name) {
-    const std::string command = "sh -c " + e2e::TmuxSession::quote("cd disk && TERM=xterm-256color ./" + name +
-                                                                   "; echo \"menu ended $?\"; sleep 60");
+    const std::string command =
+        "sh -c " + e2e::TmuxSession::quote("cd disk && TERM=xterm-256color ./" + name +
+                                           "; echo \"menu ended $?\"; sleep 60");
     auto s = std::make_unique<e2e::TmuxSession>(command, dir_.string());
     EXPECT_TRUE(s->started());
     return s;
@@ -201,11 +202,14 @@ TEST_F(HarbourBuildE2e, ACompileErrorShowsInTheReview) {
     for (std::size_t n = text.size(); n < width; ++n) out += "\\x00";
     return out;
   };
-  ASSERT_NO_FATAL_FAILURE(make_definition("BADMNU", "A\\x05" + padded("BADMNU", 10) + padded("Broken title", 26) +
-                                                        "DEMO\n"
-                                                        "D" + padded("MENU0", 10) + "*V 1 +* 2\n"
-                                                        "E" + padded("MENU0", 10) + "\\x01" +
-                                                        padded("RETURN", 12) + "Leave\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      make_definition("BADMNU", "A\\x05" + padded("BADMNU", 10) + padded("Broken title", 26) +
+                                    "DEMO\n"
+                                    "D" +
+                                    padded("MENU0", 10) +
+                                    "*V 1 +* 2\n"
+                                    "E" +
+                                    padded("MENU0", 10) + "\\x01" + padded("RETURN", 12) + "Leave\n"));
   e2e::TmuxSession s(run_command("quorva"), dir_.string());
   ASSERT_TRUE(s.started());
   generate(s, "BADMNU");

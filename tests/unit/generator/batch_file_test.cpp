@@ -42,6 +42,29 @@ TEST(BatchFile, NamesAreTakenInCapitalsAndBlankLinesSkipped) {
   EXPECT_EQ(f.modules[1].name, "STOCK");
 }
 
+// Files written by editors of any kind: every module is read whatever ends
+// its lines.
+TEST(BatchFile, LinesEndAtCrLfLfOrALoneCr) {
+  const std::vector<std::string> expected = {"A", "B", "C"};
+  const std::string cases[] = {
+      "A,,,\rB,,,E\rC,,,\r",
+      "\"V2.0\"\rA,,,,Y\rB,,,E,N\rC,,,,Y",
+      "A,,,\r\nB,,,E\nC,,,\r",
+  };
+  for (const std::string& bytes : cases) {
+    auto f = generator::parse_batch_file(bytes, Dialect::C);
+    EXPECT_TRUE(f.complete()) << bytes;
+    std::vector<std::string> names;
+    for (const BatchModule& m : f.modules) names.push_back(m.name);
+    EXPECT_EQ(names, expected) << bytes;
+    ASSERT_EQ(f.modules.size(), 3u);
+    EXPECT_TRUE(f.modules[1].own_overlay_file()) << bytes;
+  }
+  auto progress = generator::parse_batch_progress("\"SALES\",\"A\"\r");
+  EXPECT_EQ(progress.state, generator::ProgressState::Read);
+  EXPECT_EQ(progress.progress, (generator::BatchProgress{"SALES", "A"}));
+}
+
 TEST(BatchFile, Refusals) {
   std::string twenty_seven, twenty_six;
   for (int i = 0; i < 27; ++i) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 
 #include "tests/support/test_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace generator {
 // Options in a failure message: as the options file line.
@@ -99,6 +101,22 @@ TEST(GeneratorOptions, FileRoundTripAndAbsentFileGivesDefaults) {
   EXPECT_EQ(generator::load_options(name, &found), o);
   EXPECT_TRUE(found);
   std::filesystem::remove_all(dir);
+}
+
+// Every module of a batch saves the options it read: a file that holds them
+// already is left as it is (not written again), a changed one is written.
+TEST(GeneratorOptions, SavingTheSameOptionsLeavesTheFileAlone) {
+  testing_support::TempDir dir;
+  Options o;
+  ASSERT_TRUE(generator::save_options("DEMO.GRF", o));
+  const auto day_ago = std::filesystem::last_write_time("DEMO.GRF") - std::chrono::hours(24);
+  std::filesystem::last_write_time("DEMO.GRF", day_ago);
+  ASSERT_TRUE(generator::save_options("DEMO.GRF", o));
+  EXPECT_EQ(std::filesystem::last_write_time("DEMO.GRF"), day_ago);
+  o.all_modules = "N";
+  ASSERT_TRUE(generator::save_options("DEMO.GRF", o));
+  EXPECT_NE(std::filesystem::last_write_time("DEMO.GRF"), day_ago);
+  EXPECT_EQ(generator::load_options("DEMO.GRF"), o);
 }
 
 TEST(GeneratorOptions, FileNameIsDirectorySystemAndExtension) {

@@ -151,24 +151,51 @@ TEST_F(DosStampWords, DateAndTimeWords) {
         .time_since_epoch()
         .count();
   };
+  const std::int64_t earliest = at(1980, 1, 1, 0, 0, 0), latest = at(2107, 12, 31, 23, 59, 58);
   struct Case {
     std::int64_t when;
     std::uint16_t date, time;
+    std::int64_t seconds;  // the whole seconds "newer" decisions compare
     const char* what;
   } cases[] = {
-      {at(1990, 3, 1, 0, 0, 0), 10 * 512 + 3 * 32 + 1, 0, "1 March 1990 is 5217"},
-      {at(1990, 3, 1, 14, 37, 47), 5217, 14 * 2048 + 37 * 32 + 23, "seconds halved"},
-      {at(2026, 12, 22, 16, 0, 0), 46 * 512 + 12 * 32 + 22, 32768, "16:00 sets the top bit"},
-      {at(1970, 6, 1, 12, 0, 0), 1 * 32 + 1, 0, "before 1980 clamps to 1 January 1980"},
-      {at(2150, 1, 1, 0, 0, 0), 127 * 512 + 12 * 32 + 31, 23 * 2048 + 59 * 32 + 29, "after 2107 clamps"},
+      {at(1990, 3, 1, 0, 0, 0), 10 * 512 + 3 * 32 + 1, 0, at(1990, 3, 1, 0, 0, 0), "1 March 1990 is 5217"},
+      {at(1990, 3, 1, 14, 37, 47), 5217, 14 * 2048 + 37 * 32 + 23, at(1990, 3, 1, 14, 37, 47),
+       "seconds halved"},
+      {at(2026, 12, 22, 16, 0, 0), 46 * 512 + 12 * 32 + 22, 32768, at(2026, 12, 22, 16, 0, 0),
+       "16:00 sets the top bit"},
+      {at(1980, 1, 1, 0, 0, 0), 1 * 32 + 1, 0, earliest, "the earliest stamp"},
+      {at(1970, 6, 1, 12, 0, 0), 1 * 32 + 1, 0, earliest, "before 1980 clamps to 1 January 1980"},
+      {at(1979, 12, 31, 23, 59, 59), 1 * 32 + 1, 0, earliest, "one second before 1980 clamps"},
+      {-86400, 1 * 32 + 1, 0, earliest, "before 1970 clamps"},
+      {at(2150, 1, 1, 0, 0, 0), 127 * 512 + 12 * 32 + 31, 23 * 2048 + 59 * 32 + 29, latest,
+       "after 2107 clamps"},
   };
   EXPECT_EQ(cases[0].date, 5217);
+  EXPECT_EQ(platform::earliest_stamp_seconds(), earliest);
+  EXPECT_EQ(platform::latest_stamp_seconds(), latest);
   for (const auto& c : cases) {
     auto stamp = platform::dos_stamp_of(c.when);
     EXPECT_EQ(stamp.date, c.date) << c.what;
     EXPECT_EQ(stamp.time, c.time) << c.what;
-    EXPECT_EQ(stamp.seconds, c.when) << c.what;
+    EXPECT_EQ(stamp.seconds, c.seconds) << c.what;
   }
+}
+
+// Files dated outside what DOS can hold compare as their clamped stamps:
+// two files before 1980 are equally old, two after 2107 equally new.
+TEST_F(DosStampWords, FilesOutsideTheStampRangeCompareClamped) {
+  testing_support::TempDir dir;
+  for (const char* f : {"OLD1.PD", "OLD2.PRG", "NEW1.PD", "NEW2.PRG"}) make_file(f);
+  set_mtime("OLD1.PD", sys_days{year{1979} / 6 / 1});
+  set_mtime("OLD2.PRG", sys_days{year{1975} / 6 / 1});
+  set_mtime("NEW1.PD", sys_days{year{2150} / 6 / 1});
+  set_mtime("NEW2.PRG", sys_days{year{2120} / 6 / 1});
+  const auto stamps = platform::file_stamps({"OLD1.PD", "OLD2.PRG", "NEW1.PD", "NEW2.PRG"});
+  ASSERT_TRUE(stamps[0] && stamps[1] && stamps[2] && stamps[3]);
+  EXPECT_EQ(stamps[0]->seconds, stamps[1]->seconds);
+  EXPECT_EQ(stamps[2]->seconds, stamps[3]->seconds);
+  EXPECT_EQ(platform::file_stamp("OLD1.PD")->seconds, platform::earliest_stamp_seconds());
+  EXPECT_EQ(platform::file_stamp("NEW2.PRG")->seconds, platform::latest_stamp_seconds());
 }
 
 TEST_F(DosStampWords, OneSecondLaterIsNewerThoughTheWordsAgree) {
@@ -490,6 +517,80 @@ TEST(SplitTextLines, CrLfWhenPresentElseLf) {
       {"\x1a", {}, "only an end mark"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::split_text_lines(c.bytes), c.lines) << c.what;
+}
+
+// Deleting many files at once deletes what deleting each would: names in
+// any case (the lowest stored spelling of a name, as for one), in several
+// folders, absent names and folders left alone; a listing shared with a
+// later stamp lookup sees the deletes.
+TEST(DeleteFiles, DeletesWhatEachDeleteWould) {
+  testing_support::TempDir dir;
+  for (const char* f : {"Def/Prog.GEN", "Def/prog.gen", "Def/KEEP.ERR", "FD03", "fd05", "Def/Sub/X.RD"})
+    make_file(f);
+  fs::create_directories("Def/FD06");
+  platform::FolderListing listing;
+  platform::delete_files({"DEF\\PROG.GEN", "DEF\\PROG.ERR", "FD03", "FD04", "FD05", "FD06", "DEF\\FD06",
+                          "NOFOLDER\\A.B", "DEF\\SUB\\x.rd"},
+                         &listing);
+  EXPECT_FALSE(fs::exists("Def/Prog.GEN"));  // "Prog.GEN" sorts before "prog.gen"
+  EXPECT_TRUE(fs::exists("Def/prog.gen"));
+  EXPECT_TRUE(fs::exists("Def/KEEP.ERR"));
+  EXPECT_FALSE(fs::exists("FD03"));
+  EXPECT_FALSE(fs::exists("fd05"));
+  EXPECT_TRUE(fs::is_directory("Def/FD06"));  // only regular files
+  EXPECT_FALSE(fs::exists("Def/Sub/X.RD"));
+  const auto stamps = platform::file_stamps({"DEF\\PROG.GEN", "def\\keep.err", "FD05"}, &listing);
+  ASSERT_TRUE(stamps[0]);  // now the other spelling
+  EXPECT_EQ(stamps[0]->seconds, platform::file_stamp("Def/prog.gen")->seconds);
+  EXPECT_TRUE(stamps[1]);
+  EXPECT_FALSE(stamps[2]);
+}
+
+// The batch progress file's writes: a new file, a longer line and a shorter
+// one each leave exactly the bytes written.
+TEST(WorkFile, WrittenInPlaceToItsNewLength) {
+  testing_support::TempDir dir;
+  const std::string lines[] = {"\"SALES\",\"MODULE10\"\r\n", "\"SALES\",\"MODULE101\"\r\n",
+                               "\"SALES\",\"B\"\r\n"};
+  for (const std::string& line : lines) {
+    ASSERT_TRUE(platform::write_work_file("bmf.$$$", line));
+    EXPECT_EQ(platform::read_whole_file("BMF.$$$"), line);
+  }
+  fs::create_directory("FOLDER");
+  int error = 0;
+  EXPECT_FALSE(platform::write_work_file("folder", "x", &error));
+  EXPECT_EQ(error, EISDIR);
+}
+
+// A file written dated bears that date and nothing else of its old self.
+TEST(WriteWholeFile, DatedBeforeItIsInPlace) {
+  testing_support::TempDir dir;
+  make_file("A.PRG");
+  ASSERT_TRUE(platform::write_whole_file_dated("a.prg", "new", platform::earliest_stamp_seconds()));
+  EXPECT_EQ(platform::read_whole_file("A.PRG"), "new");
+  EXPECT_EQ(platform::file_stamp("A.PRG")->seconds, platform::earliest_stamp_seconds());
+  EXPECT_FALSE(fs::exists("a.prg"));  // the stored spelling is kept
+}
+
+TEST(TextLines, AnyEndingSplitsOnCrLfLfAndALoneCr) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+    const char* what;
+  } cases[] = {
+      {"A\rB\rC\r", {"A", "B", "C"}, "CR-only lines"},
+      {"A\rB", {"A", "B"}, "CR-only, last without ending"},
+      {"A\r\nB\nC\rD", {"A", "B", "C", "D"}, "all three endings in one text"},
+      {"A\r\n", {"A"}, "CR LF is one ending"},
+      {"A\n\rB", {"A", "", "B"}, "LF then CR are two endings"},
+      {"A\r\rB", {"A", "", "B"}, "empty line between two CRs"},
+      {"A\r\x1a"
+       "B\r",
+       {"A"},
+       "0x1A ends the text"},
+      {"", {}, "empty text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::split_lines_any_ending(c.bytes), c.lines) << c.what;
 }
 
 }  // namespace
