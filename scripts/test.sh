@@ -18,6 +18,15 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVA_WERROR=ON >/dev
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== support routines of the generated programs, built by Harbour"
+if [ -n "${QUORVA_HARBOUR:-}" ]; then
+  bash tests/backend/prg/check.sh "$QUORVA_HARBOUR"
+elif [ "${CI:-}" = "true" ]; then
+  echo "QUORVA_HARBOUR is not set: .ci/run builds Harbour and sets it"; exit 1
+else
+  echo "skipped: QUORVA_HARBOUR is not set (the tests over Harbour are skipped too; see README)"
+fi
+
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON -DQUORVA_BENCH=OFF \
   -DQUORVA_WERROR=ON >/dev/null
