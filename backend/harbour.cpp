@@ -125,6 +125,37 @@ std::vector<std::string> option_names(const std::string& option) {
   return names;
 }
 
+// Links to `objects` in `folder` under names ending ".o", the only objects
+// the build tool takes, added to `arguments`; false with the reason in
+// `problem` when one cannot be made.
+bool add_object_links(const fs::path& folder, const std::vector<fs::path>& objects,
+                      std::vector<std::string>& arguments, std::string& problem) {
+  int n = 0;
+  for (const fs::path& object : objects) {
+    const fs::path link = folder / (std::to_string(++n) + "_" + object.stem().string() + ".o");
+    std::error_code ec;
+    fs::create_symlink(fs::absolute(object, ec), link, ec);
+    if (ec) {
+      problem = "the object file " + object.string() + " cannot be linked: " + ec.message();
+      return false;
+    }
+    arguments.push_back(link.string());
+  }
+  return true;
+}
+
+// Puts the object file the build tool left in `folder` for `source` in
+// place as `object`.
+BuildResult take_object(const fs::path& folder, const fs::path& source, const fs::path& object,
+                        BuildResult result) {
+  std::error_code ec;
+  fs::rename(folder / (source.stem().string() + ".o"), object, ec);
+  if (ec)
+    return {false, result.output + "the object file " + object.string() +
+                       " cannot be put in place: " + ec.message() + "\n"};
+  return result;
+}
+
 BuildResult compile_object(const Harbour& harbour, const fs::path& source, const fs::path& object,
                            const std::vector<std::string>& flags) {
   BuildFolder folder(object);
@@ -135,14 +166,25 @@ BuildResult compile_object(const Harbour& harbour, const fs::path& source, const
   arguments.push_back("-o" + folder.path().string() + "/");
   BuildResult result = run_hbmk2(harbour, arguments);
   if (!result.ok) return result;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder.path(), ec)) {
-    if (entry.path().extension() != ".o") continue;
-    fs::rename(entry.path(), object, ec);
-    if (ec) return {false, "the object file " + object.string() + " cannot be written: " + ec.message()};
-    return result;
-  }
-  return {false, result.output + "the compiler left no object file\n"};
+  return take_object(folder.path(), source, object, result);
+}
+
+BuildResult build_program(const Harbour& harbour, const fs::path& source, const fs::path& object,
+                          const std::vector<std::string>& flags, const std::vector<fs::path>& objects,
+                          const std::vector<std::string>& libraries, const fs::path& executable) {
+  BuildFolder folder(object);
+  if (folder.path().empty()) return {false, "no build folder can be made beside " + object.string()};
+  // The work folder keeps the module's object for the date rule.
+  std::vector<std::string> arguments = {"-q0", "-n", "-m", "-inc", "-workdir=" + folder.path().string()};
+  arguments.insert(arguments.end(), flags.begin(), flags.end());
+  arguments.push_back(source.string());
+  std::string problem;
+  if (!add_object_links(folder.path(), objects, arguments, problem)) return {false, problem};
+  for (const std::string& library : libraries) arguments.push_back("-l" + library);
+  arguments.push_back("-o" + fs::absolute(executable).string());
+  BuildResult result = run_hbmk2(harbour, arguments);
+  if (!result.ok) return result;
+  return take_object(folder.path(), source, object, result);
 }
 
 BuildResult link_executable(const Harbour& harbour, const std::vector<fs::path>& objects,
@@ -150,15 +192,8 @@ BuildResult link_executable(const Harbour& harbour, const std::vector<fs::path>&
   BuildFolder folder(executable);
   if (folder.path().empty()) return {false, "no build folder can be made beside " + executable.string()};
   std::vector<std::string> arguments = {"-q0"};
-  int n = 0;
-  for (const fs::path& object : objects) {
-    // The build tool takes objects by their ".o" ending only.
-    const fs::path link = folder.path() / (std::to_string(++n) + "_" + object.stem().string() + ".o");
-    std::error_code ec;
-    fs::create_symlink(fs::absolute(object, ec), link, ec);
-    if (ec) return {false, "the object file " + object.string() + " cannot be linked: " + ec.message()};
-    arguments.push_back(link.string());
-  }
+  std::string problem;
+  if (!add_object_links(folder.path(), objects, arguments, problem)) return {false, problem};
   for (const std::string& library : libraries) arguments.push_back("-l" + library);
   arguments.push_back("-o" + fs::absolute(executable).string());
   return run_hbmk2(harbour, arguments);

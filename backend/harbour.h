@@ -48,6 +48,14 @@ struct BuildResult {
 BuildResult compile_object(const Harbour& harbour, const std::filesystem::path& source,
                            const std::filesystem::path& object, const std::vector<std::string>& flags);
 
+// Compiles `source` and links it with `objects` and `libraries` into
+// `executable` in one run of the build tool; the module's object file is
+// then put in place as `object` (whole, only when both succeeded).
+BuildResult build_program(const Harbour& harbour, const std::filesystem::path& source,
+                          const std::filesystem::path& object, const std::vector<std::string>& flags,
+                          const std::vector<std::filesystem::path>& objects,
+                          const std::vector<std::string>& libraries, const std::filesystem::path& executable);
+
 // Links `objects` (host paths, the module with the start procedure first)
 // with the libraries `libraries` into the executable `executable`.
 BuildResult link_executable(const Harbour& harbour, const std::vector<std::filesystem::path>& objects,

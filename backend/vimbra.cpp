@@ -47,6 +47,15 @@ std::vector<std::string> extra_libraries(const Job& job) {
   return kept;
 }
 
+// `path` as the user reads it: from the current folder when it lies in it.
+std::string shown_path(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path relative =
+      std::filesystem::relative(path, std::filesystem::current_path(ec), ec);
+  if (ec || relative.empty() || *relative.begin() == "..") return path.string();
+  return "./" + relative.string();
+}
+
 }  // namespace
 
 int run_vimbra() {
@@ -65,20 +74,26 @@ int run_vimbra() {
   const std::string source = job->file(".PRG");
   if (!platform::file_exists(source)) return build_fault(*job, {source + " not found"}, "Compilation");
   const std::filesystem::path object = platform::resolve_name(job->object_file());
-  if (job->compile || job->compile_only || !std::filesystem::exists(object)) {
-    const CompilerSwitches switches = compiler_switches(job->switches);
-    BuildResult built = compile_object(*harbour, platform::resolve_name(source), object, switches.flags);
-    if (!built.ok) return build_fault(*job, output_lines(built.output), "Compilation");
-  }
+  const bool compile = job->compile || job->compile_only || !std::filesystem::exists(object);
+  const bool link = job->link && !job->batch && !job->compile_only;
+  const std::vector<std::string> flags = compiler_switches(job->switches).flags;
+  const std::filesystem::path executable = platform::resolve_name(job->file(""));
   std::string message = job->object_file() + " compiled";
-  if (job->link && !job->batch && !job->compile_only) {
+  if (compile && link) {
+    // One run of the build tool compiles and links.
+    BuildResult built = build_program(*harbour, platform::resolve_name(source), object, flags,
+                                      extra_objects(*job), extra_libraries(*job), executable);
+    if (!built.ok) return build_fault(*job, output_lines(built.output), "Compilation and link");
+  } else if (compile) {
+    BuildResult built = compile_object(*harbour, platform::resolve_name(source), object, flags);
+    if (!built.ok) return build_fault(*job, output_lines(built.output), "Compilation");
+  } else if (link) {
     std::vector<std::filesystem::path> objects = {object};
     for (const auto& extra : extra_objects(*job)) objects.push_back(extra);
-    const std::filesystem::path executable = platform::resolve_name(job->file(""));
     BuildResult linked = link_executable(*harbour, objects, extra_libraries(*job), executable);
     if (!linked.ok) return build_fault(*job, output_lines(linked.output), "Link");
-    message = job->program + " built: run it as " + executable.string();
   }
+  if (link) message = job->program + " built: run it as " + shown_path(executable);
   platform::delete_file(job->file(".ERR"));
   return back_to_vandor(*job, false, message);
 }
