@@ -136,7 +136,11 @@ void proceed_to_executable(benchmark::State& state) {
   state.counters["target_ratio"] = kTargetRatio;
 }
 
-BENCHMARK(proceed_to_executable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(proceed_to_executable)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3);
 
 }  // namespace
 
