@@ -75,7 +75,9 @@ int run_vimbra() {
   if (!platform::file_exists(source)) return build_fault(*job, {source + " not found"}, "Compilation");
   const std::filesystem::path object = platform::resolve_name(job->object_file());
   const bool compile = job->compile || job->compile_only || !std::filesystem::exists(object);
-  const bool link = job->link && !job->batch && !job->compile_only;
+  // A compiled module of dialect "F" is itself the program its run-time
+  // runs (that dialect has no link step): here that is the executable.
+  const bool link = (job->link || job->dialect == Dialect::F) && !job->batch && !job->compile_only;
   const std::vector<std::string> flags = compiler_switches(job->switches).flags;
   const std::filesystem::path executable = platform::resolve_name(job->file(""));
   std::string message = job->object_file() + " compiled";

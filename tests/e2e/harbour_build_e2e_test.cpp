@@ -116,7 +116,7 @@ TEST_F(HarbourBuildE2e, TheDemoMenuProgramIsBuiltAndRunsAsItsMenusAreLaidOut) {
   EXPECT_EQ(disk_file("SALESMNU.PRG").find("00064"), std::string::npos);
 
   auto s = run_built("SALESMNU");
-  ASSERT_TRUE(s->wait_for("SALES AND STOCK")) << s->capture();
+  ASSERT_TRUE(s->wait_for("Leave the system")) << s->capture();
   std::string screen = s->capture();
   EXPECT_EQ(at(screen, 2, 32, 15), "SALES AND STOCK") << screen;
   const char* items[] = {"Customer maintenance", "Product enquiry", "Invoice posting", "Reports",
@@ -137,7 +137,7 @@ TEST_F(HarbourBuildE2e, TheDemoMenuProgramIsBuiltAndRunsAsItsMenusAreLaidOut) {
   ASSERT_TRUE(s->send_keys({"Space"}));
   // The first letter chooses: the Reports menu, then back to the main menu.
   ASSERT_TRUE(s->send_keys({"R"}));
-  ASSERT_TRUE(s->wait_for("REPORTS")) << s->capture();
+  ASSERT_TRUE(s->wait_for("Main menu")) << s->capture();
   screen = s->capture();
   EXPECT_EQ(at(screen, 2, 36, 7), "REPORTS") << screen;
   const char* reports[] = {"Customer list", "Nightly update", "Main menu"};
@@ -145,11 +145,43 @@ TEST_F(HarbourBuildE2e, TheDemoMenuProgramIsBuiltAndRunsAsItsMenusAreLaidOut) {
   EXPECT_EQ(at(screen, 7, 31, 1), "╔") << screen;
   EXPECT_EQ(at(screen, 13, 48, 1), "╝") << screen;
   ASSERT_TRUE(s->send_keys({"M"}));
-  ASSERT_TRUE(s->wait_for("SALES AND STOCK")) << s->capture();
+  ASSERT_TRUE(s->wait_for("Customer maintenance")) << s->capture();
   // Leave the system (RETURN on menu 0) ends the program with status 0.
   ASSERT_TRUE(s->send_keys({"L"}));
   ASSERT_TRUE(s->wait_for("menu ended 0")) << s->capture();
   EXPECT_EQ(s->pane_value("#{cursor_flag}"), "1");
+}
+
+// The same program in dialect "F" (the last record of FD01): the menus
+// with their "F" keywords are completed with the "F" support routines,
+// built into SALESMNU and its object SALESMNU.FOX, and run.
+TEST_F(HarbourBuildE2e, TheDialectFProgramIsBuiltAndRuns) {
+  std::string fd01 = disk_file("FD01");
+  ASSERT_EQ(fd01.substr(fd01.size() - 3), "C\r\n");
+  fd01.replace(fd01.size() - 3, 1, "F");
+  testing_support::make_file(disk_ / "FD01", fd01);
+  {
+    e2e::TmuxSession s(run_command("quorva"), dir_.string());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for(kProgramPrompt)) << s.capture();
+    ASSERT_TRUE(s.send_keys({"SALESMNU", "Enter"}));
+    ASSERT_TRUE(s.wait_for(kGenerateQuestion)) << s.capture();
+    ASSERT_TRUE(s.send_keys({"M-j"}));
+    ASSERT_TRUE(s.wait_for("Proceed")) << s.capture();
+    ASSERT_TRUE(s.send_keys({"Y", "Enter"}));
+    ASSERT_TRUE(s.wait_for("SALESMNU built")) << s.capture() << disk_file("SALESMNU.ERR");
+  }
+  EXPECT_TRUE(fs::exists(disk_ / "SALESMNU.FOX"));
+  EXPECT_NE(disk_file("SALESMNU.PRG").find("std_text(73)"), std::string::npos);
+  auto s = run_built("SALESMNU");
+  ASSERT_TRUE(s->wait_for("Leave the system")) << s->capture();
+  EXPECT_EQ(at(s->capture(), 6, 30, 20), "Customer maintenance") << s->capture();
+  ASSERT_TRUE(s->send_keys({"R"}));
+  ASSERT_TRUE(s->wait_for("Main menu")) << s->capture();
+  ASSERT_TRUE(s->send_keys({"Escape"}));  // back to menu 0
+  ASSERT_TRUE(s->wait_for("Customer maintenance")) << s->capture();
+  ASSERT_TRUE(s->send_keys({"L"}));
+  ASSERT_TRUE(s->wait_for("menu ended 0")) << s->capture();
 }
 
 // SHOP holds SALESMNU and two programs of other types: their generation
@@ -188,7 +220,7 @@ TEST_F(HarbourBuildE2e, ABatchOfMenuProgramsIsLinkedIntoOneProgram) {
   EXPECT_FALSE(fs::exists(disk_ / "MENUS.ERR")) << disk_file("MENUS.ERR");
   ASSERT_TRUE(fs::exists(disk_ / "MENUS")) << disk_file("MENUS.ERR");
   auto s = run_built("MENUS");
-  ASSERT_TRUE(s->wait_for("SALES AND STOCK")) << s->capture();
+  ASSERT_TRUE(s->wait_for("Leave the system")) << s->capture();
   ASSERT_TRUE(s->send_keys({"L"}));
   ASSERT_TRUE(s->wait_for("menu ended 0")) << s->capture();
 }
