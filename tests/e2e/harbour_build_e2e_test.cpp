@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,6 +252,37 @@ TEST_F(HarbourBuildE2e, ACompileErrorShowsInTheReview) {
   EXPECT_FALSE(fs::exists(disk_ / "BADMNU"));
   ASSERT_TRUE(s.send_keys({"Right"}));
   EXPECT_TRUE(s.wait_for("CONTENTS OF FILE BADMNU.ERR")) << s.capture();
+}
+
+// Without Harbour the menu source is still completed, and the compile
+// leaves a fault that names QUORVA_HARBOUR in the program's error file.
+class NoHarbourE2e : public e2e::DiskSession {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(make_disk("no-harbour-e2e", true));
+    std::ofstream(dir_ / "run.sh") << "cd disk && QUORVA_HARBOUR=\"$PWD/no-harbour\" \"$1\"\n"
+                                   << "echo \"session ended $?\"\n"
+                                   << "sleep 60\n";
+  }
+};
+
+TEST_F(NoHarbourE2e, TheSourceIsCompletedAndTheCompileFaultNamesTheVariable) {
+  e2e::TmuxSession s(run_command("quorva"), dir_.string());
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.wait_for(kProgramPrompt)) << s.capture();
+  ASSERT_TRUE(s.send_keys({"SALESMNU", "Enter"}));
+  ASSERT_TRUE(s.wait_for(kGenerateQuestion)) << s.capture();
+  ASSERT_TRUE(s.send_keys({"M-j"}));
+  ASSERT_TRUE(s.wait_for("Proceed")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Y", "Enter"}));
+  ASSERT_TRUE(s.wait_for(kReviewHeading)) << s.capture();
+  EXPECT_NE(s.capture().find("SALESMNU.ERR"), std::string::npos) << s.capture();
+  EXPECT_NE(disk_file("SALESMNU.ERR").find("Harbour not found: QUORVA_HARBOUR="), std::string::npos)
+      << disk_file("SALESMNU.ERR");
+  const std::string source = disk_file("SALESMNU.PRG");
+  EXPECT_EQ(source.rfind("* SALESMNU: menu program of the system DEMO\r\n", 0), 0u) << source.substr(0, 200);
+  EXPECT_NE(source.find("PROCEDURE menu_1"), std::string::npos);
+  EXPECT_FALSE(fs::exists(disk_ / "SALESMNU.OBJ"));
 }
 
 }  // namespace
