@@ -12,23 +12,11 @@
 
 #include <cstdlib>
 
-#include "platform/chain_file.h"
-
-extern char** environ;
+#include "platform/child_process.h"
 
 namespace platform {
 
 namespace {
-
-std::vector<char*> environment_without_chain() {
-  std::vector<char*> env;
-  const std::string prefix = std::string(kChainVariable) + "=";
-  for (char** e = environ; e && *e; ++e) {
-    if (::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.push_back(*e);
-  }
-  env.push_back(nullptr);
-  return env;
-}
 
 int wait_status(pid_t pid) {
   int status = 0;

@@ -39,6 +39,8 @@ class KeyboardSignalsIgnored {
   }, old_quit_{};
 };
 
+}  // namespace
+
 std::vector<char*> environment_without_chain() {
   std::vector<char*> env;
   const std::string prefix = std::string(kChainVariable) + "=";
@@ -48,8 +50,6 @@ std::vector<char*> environment_without_chain() {
   env.push_back(nullptr);
   return env;
 }
-
-}  // namespace
 
 std::optional<int> run_child(const std::filesystem::path& path, const std::vector<std::string>& arguments,
                              int* error, int* signal) {

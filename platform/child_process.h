@@ -20,6 +20,11 @@ namespace platform {
 std::optional<int> run_child(const std::filesystem::path& path, const std::vector<std::string>& arguments,
                              int* error = nullptr, int* signal = nullptr);
 
+// The environment of this program without QUORVA_CHAIN, as an envp array
+// (ending in a null pointer) over the strings of `environ`, for a child
+// that must start without a chain area.
+std::vector<char*> environment_without_chain();
+
 // The absolute path of the running executable; empty when it cannot be told.
 std::filesystem::path running_executable();
 

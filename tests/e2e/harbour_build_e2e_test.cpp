@@ -58,6 +58,16 @@ std::string at(const std::string& screen, int r, int c, std::size_t length) {
   return text;
 }
 
+// At the program prompt: `name`, the displayed options accepted, Proceed.
+void generate(e2e::TmuxSession& s, const std::string& name) {
+  ASSERT_TRUE(s.wait_for(kProgramPrompt)) << s.capture();
+  ASSERT_TRUE(s.send_keys({name, "Enter"}));
+  ASSERT_TRUE(s.wait_for(kGenerateQuestion)) << s.capture();
+  ASSERT_TRUE(s.send_keys({"M-j"}));
+  ASSERT_TRUE(s.wait_for("Proceed")) << s.capture();
+  ASSERT_TRUE(s.send_keys({"Y", "Enter"}));
+}
+
 class HarbourBuildE2e : public e2e::DiskSession {
  protected:
   void SetUp() override {
@@ -76,16 +86,6 @@ class HarbourBuildE2e : public e2e::DiskSession {
     const std::string pd = (disk_ / (name + ".PD")).string();
     ASSERT_EQ(tools::create_keyed_file(engine, pd, 110, 'U', err), 0) << err.str();
     ASSERT_EQ(tools::load_dump(engine, pd, dump, err), 0) << err.str();
-  }
-
-  // At the program prompt: `name`, the displayed options accepted, Proceed.
-  static void generate(e2e::TmuxSession& s, const std::string& name) {
-    ASSERT_TRUE(s.wait_for(kProgramPrompt)) << s.capture();
-    ASSERT_TRUE(s.send_keys({name, "Enter"}));
-    ASSERT_TRUE(s.wait_for(kGenerateQuestion)) << s.capture();
-    ASSERT_TRUE(s.send_keys({"M-j"}));
-    ASSERT_TRUE(s.wait_for("Proceed")) << s.capture();
-    ASSERT_TRUE(s.send_keys({"Y", "Enter"}));
   }
 
   // Runs the built program `name` of the disk in a terminal of its own.
@@ -164,12 +164,7 @@ TEST_F(HarbourBuildE2e, TheDialectFProgramIsBuiltAndRuns) {
   {
     e2e::TmuxSession s(run_command("quorva"), dir_.string());
     ASSERT_TRUE(s.started());
-    ASSERT_TRUE(s.wait_for(kProgramPrompt)) << s.capture();
-    ASSERT_TRUE(s.send_keys({"SALESMNU", "Enter"}));
-    ASSERT_TRUE(s.wait_for(kGenerateQuestion)) << s.capture();
-    ASSERT_TRUE(s.send_keys({"M-j"}));
-    ASSERT_TRUE(s.wait_for("Proceed")) << s.capture();
-    ASSERT_TRUE(s.send_keys({"Y", "Enter"}));
+    generate(s, "SALESMNU");
     ASSERT_TRUE(s.wait_for("SALESMNU built")) << s.capture() << disk_file("SALESMNU.ERR");
   }
   EXPECT_TRUE(fs::exists(disk_ / "SALESMNU.FOX"));
@@ -269,12 +264,7 @@ class NoHarbourE2e : public e2e::DiskSession {
 TEST_F(NoHarbourE2e, TheSourceIsCompletedAndTheCompileFaultNamesTheVariable) {
   e2e::TmuxSession s(run_command("quorva"), dir_.string());
   ASSERT_TRUE(s.started());
-  ASSERT_TRUE(s.wait_for(kProgramPrompt)) << s.capture();
-  ASSERT_TRUE(s.send_keys({"SALESMNU", "Enter"}));
-  ASSERT_TRUE(s.wait_for(kGenerateQuestion)) << s.capture();
-  ASSERT_TRUE(s.send_keys({"M-j"}));
-  ASSERT_TRUE(s.wait_for("Proceed")) << s.capture();
-  ASSERT_TRUE(s.send_keys({"Y", "Enter"}));
+  generate(s, "SALESMNU");
   ASSERT_TRUE(s.wait_for(kReviewHeading)) << s.capture();
   EXPECT_NE(s.capture().find("SALESMNU.ERR"), std::string::npos) << s.capture();
   EXPECT_NE(disk_file("SALESMNU.ERR").find("Harbour not found: QUORVA_HARBOUR="), std::string::npos)

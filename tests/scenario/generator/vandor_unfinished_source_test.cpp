@@ -23,7 +23,9 @@ using vandor_test::nul_padded;
 using vandor_test::VandorFixture;
 using Ending = VandorFixture::Ending;
 
-constexpr std::int64_t kMorning = 1798794000;  // 2027-01-01 09:00:00 UTC
+// Decades before any clock a test runs under, so that whatever a run writes
+// now is later.
+constexpr std::int64_t kMorning = 946717200;  // 2000-01-01 09:00:00 UTC
 // The options of system DEMO: every option "Y" but All Modules "N", the
 // automatic selection by date stamps.
 constexpr const char* kDateRuleOptions =
