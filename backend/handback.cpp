@@ -26,12 +26,16 @@ std::vector<std::string> output_lines(const std::string& output) {
   return lines;
 }
 
-void leave_fault(const Job& job, FaultFile file, const std::vector<std::string>& lines,
-                 const std::string& batch_line) {
+void write_error_file(const std::string& dos_name, const std::vector<std::string>& lines) {
   std::string bytes;
   for (std::size_t i = 0; i < lines.size() && i < kMostLines; ++i) bytes += lines[i] + "\r\n";
-  platform::write_whole_file(job.file(file == FaultFile::Generation ? ".GEN" : ".ERR"), bytes);
-  if (job.batch) platform::write_whole_file(job.directory + job.batch_name + ".ERR", batch_line + "\r\n");
+  platform::write_whole_file(dos_name, bytes);
+}
+
+void leave_fault(const Job& job, FaultFile file, const std::vector<std::string>& lines,
+                 const std::string& batch_line) {
+  write_error_file(job.file(file == FaultFile::Generation ? ".GEN" : ".ERR"), lines);
+  if (job.batch) write_error_file(job.directory + job.batch_name + ".ERR", {batch_line});
 }
 
 int hand_over(const std::string& program, const platform::ChainArea& area) {

@@ -15,6 +15,10 @@ namespace backend {
 // The error files of a job's module.
 enum class FaultFile { Generation, Compilation };
 
+// Writes the error file `dos_name` anew with `lines`, CR LF each, at most
+// the 200 the error-file review shows.
+void write_error_file(const std::string& dos_name, const std::vector<std::string>& lines);
+
 // Writes {dir}{program}.GEN (generation) or .ERR (compilation and link)
 // anew with `lines` (CR LF each); in a batch also {dir}{batch}.ERR with
 // `batch_line`, which stops the batch link. Lines are cut to 200.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "backend/handback.h"
 #include "backend/harbour.h"
 #include "backend/link_file.h"
 #include "backend/programs.h"
@@ -16,9 +17,7 @@ namespace backend {
 namespace {
 
 int link_fault(const std::string& error_file, const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (std::size_t i = 0; i < lines.size() && i < 200; ++i) bytes += lines[i] + "\r\n";
-  platform::write_whole_file(error_file, bytes);
+  write_error_file(error_file, lines);
   std::fprintf(stderr, "kestrun: the batch was not linked; see %s\n", error_file.c_str());
   return 1;
 }
@@ -64,7 +63,7 @@ int run_kestrun(const std::vector<std::string>& arguments) {
   const BuildResult linked = link_executable(*harbour, objects, libraries, executable);
   if (!linked.ok) {
     std::vector<std::string> lines = {"Link of " + batch + " failed"};
-    for (const std::string& line : platform::split_text_lines(linked.output)) lines.push_back(line);
+    for (const std::string& line : output_lines(linked.output)) lines.push_back(line);
     return link_fault(error_file, lines);
   }
   platform::delete_file(error_file);
