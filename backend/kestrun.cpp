@@ -41,9 +41,6 @@ int run_kestrun(const std::vector<std::string>& arguments) {
   std::string problem;
   const auto commands = read_link_commands(*text, problem);
   if (!commands) return link_fault(error_file, {problem});
-  const auto harbour = find_harbour(problem);
-  if (!harbour) return link_fault(error_file, {problem});
-
   std::vector<std::filesystem::path> objects;
   std::vector<std::string> missing;
   for (const std::string& module : commands->modules) {
@@ -52,6 +49,8 @@ int run_kestrun(const std::vector<std::string>& arguments) {
     else missing.push_back("The object file " + object + " of the batch " + batch + " is missing");
   }
   if (!missing.empty()) return link_fault(error_file, missing);
+  const auto harbour = find_harbour(problem);
+  if (!harbour) return link_fault(error_file, {problem});
   for (const std::string& name : commands->objects) {
     if (platform::file_exists(dir + name + ".OBJ"))
       objects.push_back(platform::resolve_name(dir + name + ".OBJ"));
