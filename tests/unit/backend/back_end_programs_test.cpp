@@ -1,7 +1,9 @@
-// kestrun as the launcher runs it: a command line other than the batch
-// link's five arguments is refused; a link command file that cannot be read
-// or used, and a module without its object file, leave the reason in the
-// batch error file, with status 1.
+// The back end's programs started as they are not meant to be: VOSTIL and
+// VIMBRA from the shell, without VANDOR's hand-off; and kestrun as the
+// launcher runs it: a command line other than the batch link's five
+// arguments is refused; a link command file that cannot be read or used,
+// and a module without its object file, leave the reason in the batch error
+// file, with status 1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +15,25 @@
 
 namespace {
 
+platform::CapturedRun started(const std::string& program, const std::vector<std::string>& arguments) {
+  auto run = platform::run_captured(std::string(QUORVA_BIN_DIR) + "/" + program, arguments);
+  return run ? *run : platform::CapturedRun{-1, program + " cannot be started"};
+}
+
 platform::CapturedRun kestrun(const std::vector<std::string>& arguments) {
-  auto run = platform::run_captured(std::string(QUORVA_BIN_DIR) + "/kestrun", arguments);
-  return run ? *run : platform::CapturedRun{-1, "kestrun cannot be started"};
+  return started("kestrun", arguments);
+}
+
+TEST(BackEndPrograms, WithoutTheHandOffVostilAndVimbraChangeNothing) {
+  testing_support::TempDir dir;
+  for (const char* program : {"VOSTIL", "VIMBRA"}) {
+    const platform::CapturedRun run = started(program, {});
+    EXPECT_EQ(run.status, 2) << program;
+    EXPECT_NE(run.output.find(std::string(program) + ": no hand-off from VANDOR"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(started(program, {"SALESMNU"}).status, 2) << program;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
 TEST(Kestrun, OnlyTheBatchLinksCommandLineIsTaken) {
