@@ -46,8 +46,9 @@ struct Cell {
 // The sixteen colours as the PC text screen shows them, then the 6x6x6
 // cube and the grey ramp of the 256-colour palette.
 Colour palette(int index) {
-  static const Colour base[16] = {0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa,
-                                  0x555555, 0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff};
+  static const Colour base[16] = {0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa,
+                                  0x00aaaa, 0xaaaaaa, 0x555555, 0xff5555, 0x55ff55, 0xffff55,
+                                  0x5555ff, 0xff55ff, 0x55ffff, 0xffffff};
   if (index < 16) return base[index];
   if (index < 232) {
     const int i = index - 16;
@@ -74,7 +75,8 @@ void apply_sgr(const std::vector<int>& params, Attributes& a) {
         target = palette(params[i + 2] & 255);
         i += 2;
       } else if (i + 4 < params.size() && params[i + 1] == 2) {
-        target = (Colour{params[i + 2] & 255} << 16) | (Colour{params[i + 3] & 255} << 8) | (params[i + 4] & 255);
+        target =
+            (Colour{params[i + 2] & 255} << 16) | (Colour{params[i + 3] & 255} << 8) | (params[i + 4] & 255);
         i += 4;
       }
     };
@@ -125,7 +127,8 @@ std::vector<std::vector<Cell>> read_screen(const std::string& in, int cols, int 
           }
           ++j;
         }
-        if (!number.empty() || (!params.empty())) params.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
+        if (!number.empty() || (!params.empty()))
+          params.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
         if (j < in.size() && in[j] == 'm') apply_sgr(params, attr);
         i = j + 1;
       } else {
@@ -140,7 +143,8 @@ std::vector<std::vector<Cell>> read_screen(const std::string& in, int cols, int 
     else if (c >= 0xe0) cp = c & 0x0f, extra = 2;
     else if (c >= 0xc0) cp = c & 0x1f, extra = 1;
     ++i;
-    for (int k = 0; k < extra && i < in.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(in[i]) & 0x3f);
+    for (int k = 0; k < extra && i < in.size(); ++k, ++i)
+      cp = (cp << 6) | (static_cast<unsigned char>(in[i]) & 0x3f);
     if (cp < 0x20 || cp == 0x7f) cp = U' ';
     if (col < cols) grid[row][col] = Cell{cp, attr};
     ++col;
@@ -186,7 +190,8 @@ void put_utf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string render(const std::vector<std::vector<Cell>>& grid, int cols, int rows, int cursor_x, int cursor_y) {
+std::string render(const std::vector<std::vector<Cell>>& grid, int cols, int rows, int cursor_x,
+                   int cursor_y) {
   // The most common background fills the picture; only the others get
   // rectangles of their own.
   std::map<Colour, int> count;
@@ -251,7 +256,8 @@ std::string render(const std::vector<std::vector<Cell>>& grid, int cols, int row
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << " " << height << "\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"" << hex(page) << "\"/>\n"
-      << rects.str() << "<g xml:space=\"preserve\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\""
+      << rects.str()
+      << "<g xml:space=\"preserve\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\""
       << " font-size=\"" << kFontSize << "\" fill=\"" << hex(kDefaultFg) << "\">\n"
       << texts.str() << "</g>\n</svg>\n";
   return svg.str();
