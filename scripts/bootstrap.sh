@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, when missing, every Debian package that building, testing,
-# benchmarking and running QUORVA needs (make and zlib also for building
-# the Harbour compiler the build back end runs, and the programs it links),
+# benchmarking, packaging and running QUORVA needs (make and zlib also for
+# building the Harbour compiler the build back end runs, and the programs it
+# links; dpkg-dev and lintian for building and checking the Debian package),
 # and the decimal-comma locale the tests read numbers under. Supported:
 # Debian 12 (bookworm).
 set -euo pipefail
@@ -10,7 +11,7 @@ set -euo pipefail
 llvm=14
 packages=(cmake ninja-build g++ "clang-$llvm" "libclang-rt-$llvm-dev" "clang-format-$llvm" pkg-config
   libncurses-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-term
-  locales make zlib1g-dev)
+  locales make zlib1g-dev dpkg-dev lintian)
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
 missing=()
 for p in "${packages[@]}"; do
