@@ -60,7 +60,7 @@ tmux -L "$socket" -f /dev/null start-server \; set-option -g remain-on-exit on \
   "env -u QUORVA_CHAIN TERM=tmux-256color LANG=C.UTF-8 '$root/usr/bin/quorva'"
 wait_for "PROGRAM GENERATION"
 # The generator that runs is the unpacked one.
-for pid in $(pgrep -x VANDOR); do readlink "/proc/$pid/exe" || true; done \
+for exe in /proc/[0-9]*/exe; do readlink "$exe" 2>/dev/null || true; done \
   | grep -qxF "$root/usr/lib/quorva/VANDOR" \
   || { echo "the session does not run $root/usr/lib/quorva/VANDOR"; exit 1; }
 tmux -L "$socket" send-keys -t quorva Escape
