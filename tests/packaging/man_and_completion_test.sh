@@ -15,6 +15,8 @@ for program in quorva tkam; do
   [ -z "$out" ] || fail "groff warns on $page: $out"
   out=$(man --warnings -l "$page" 2>&1 >/dev/null) || fail "man cannot render $page"
   [ -z "$out" ] || fail "man warns on $page: $out"
+  version=$("$bin_dir/$program" --version | sed -nE "s/^$program //p")
+  grep -q "^\.TH .* \"QUORVA $version\"" "$page" || fail "$page does not give the version $version"
   # The page as plain text in long lines, without hyphenation.
   text=$(groff -man -Tascii -rLL=500n -rHY=0 -P-cbou "$page" 2>/dev/null)
   # Every option and command of the usage text is in the page.
