@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 fs::path support_folder() {
   std::error_code ec;
-  const fs::path installed = platform::installation_folder().parent_path() / "share" / "quorva" / "prg";
+  const fs::path installed = platform::shared_files_folder(platform::installation_folder()) / "prg";
   if (fs::is_directory(installed, ec)) return installed;
   return fs::path(__FILE__).parent_path() / "prg";
 }

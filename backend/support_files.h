@@ -1,6 +1,7 @@
 // Where the support routines of the programs the back end makes are read
-// from: share/quorva/prg beside the installation, else the source tree's
-// backend/prg (a build that is not installed).
+// from: prg in the installation's shared files (PREFIX/share/quorva/prg for
+// programs in PREFIX/lib/quorva), else the source tree's backend/prg (a
+// build that is not installed).
 #pragma once
 
 #include <filesystem>

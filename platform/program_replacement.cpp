@@ -43,6 +43,21 @@ fs::path installation_folder() {
   return ec ? fs::path() : self.parent_path();
 }
 
+fs::path programs_folder_beside(const fs::path& folder) {
+  if (folder.empty()) return folder;
+  std::error_code ec;
+  const fs::path installed = folder / ".." / "lib" / "quorva";
+  return fs::is_directory(installed, ec) ? installed.lexically_normal() : folder;
+}
+
+fs::path shared_files_folder(const fs::path& installation) {
+  const fs::path folder = installation.lexically_normal();
+  const fs::path last = folder.has_filename() ? folder : folder.parent_path();
+  const bool programs_of_prefix = last.filename() == "quorva" && last.parent_path().filename() == "lib";
+  const fs::path prefix = programs_of_prefix ? last.parent_path().parent_path() : last.parent_path();
+  return prefix / "share" / "quorva";
+}
+
 std::optional<fs::path> find_program(std::string_view name, const fs::path& installation) {
   if (!plain_name(name)) return std::nullopt;
   std::error_code ec;

@@ -19,6 +19,20 @@ std::filesystem::path installation_folder();
 // as the tests run them, whose own folder is no installation.
 void set_installation_folder(const std::filesystem::path& folder);
 
+// An installed system keeps the programs of the family in PREFIX/lib/quorva,
+// where their all-capital names stay off the PATH, the commands `quorva`
+// and `tkam` in PREFIX/bin and its shared files (the default files, the
+// demo, the support routines) in PREFIX/share/quorva. A build tree holds
+// every program and command in one folder.
+//
+// The folder of the programs for a command in `folder`: ../lib/quorva
+// beside it when that folder exists, else `folder` itself.
+std::filesystem::path programs_folder_beside(const std::filesystem::path& folder);
+// The shared files of the installation whose programs are in `installation`:
+// PREFIX/share/quorva for PREFIX/lib/quorva, else share/quorva beside
+// `installation` (PREFIX/share/quorva for a command in PREFIX/bin).
+std::filesystem::path shared_files_folder(const std::filesystem::path& installation);
+
 // The executable named exactly `name` (no folder part). The installation
 // comes first: when it holds an entry of that name, that is the program (or
 // nothing, when it is not an executable regular file), so a folder of someone

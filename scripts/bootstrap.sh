@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs, when missing, every Debian package that building, testing,
-# benchmarking and running QUORVA needs (make and zlib also for building
-# the Harbour compiler the build back end runs, and the programs it links),
-# and the decimal-comma locale the tests read numbers under. Supported:
-# Debian 12 (bookworm).
+# benchmarking, packaging and running QUORVA needs (make and zlib also for
+# building the Harbour compiler the build back end runs, and the programs it
+# links; dpkg-dev, lintian and man-db for building and checking the Debian
+# package and the man pages), and the decimal-comma locale the tests read
+# numbers under. Supported: Debian 12 (bookworm).
 set -euo pipefail
 # One LLVM version for the fuzz build's compiler, its sanitizer runtime and
 # the layout check: the layout of the code is clang-format 14's.
 llvm=14
 packages=(cmake ninja-build g++ "clang-$llvm" "libclang-rt-$llvm-dev" "clang-format-$llvm" pkg-config
   libncurses-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-term
-  locales make zlib1g-dev)
+  locales make zlib1g-dev dpkg-dev lintian man-db)
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
 missing=()
 for p in "${packages[@]}"; do

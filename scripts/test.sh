@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole test suite: bootstrap, check the layout of the code, build and
-# run every test; then the same
+# run every test, build and try the Debian package; then the same
 # under AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target
 # briefly. Exits non-zero on the first failure.
 set -euo pipefail
@@ -17,6 +17,9 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== the Debian package: built, unpacked, a demo session from it, lintian"
+bash scripts/check-package.sh build
 
 echo "== support routines of the generated programs, built by Harbour"
 if [ -n "${QUORVA_HARBOUR:-}" ]; then

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/program_replacement.h"
 #include "tools/quorva_launcher.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,9 @@ int main(int argc, char** argv) {
   tools::ChildStarter starter;
   std::filesystem::path self = platform::running_executable();
   if (self.empty() && argc > 0) self = argv[0];
+  // VANDOR and kestrun are taken from the programs' folder of an installed
+  // system, else from beside the launcher (a build tree).
+  if (const auto own = platform::installation_folder(); own.is_absolute())
+    platform::set_installation_folder(platform::programs_folder_beside(own));
   return tools::quorva_main(args, self, starter, std::cout, std::cerr);
 }

@@ -500,7 +500,7 @@ int run_session(ProgramStarter& starter, std::ostream& out, platform::Clock& clo
 InstallFolders find_install_folders(const fs::path& executable) {
   InstallFolders f{from_environment("QUORVA_DATA_DIR"), from_environment("QUORVA_DEMO_DIR")};
   std::error_code ec;
-  const fs::path installed = executable.parent_path().parent_path() / "share" / "quorva";
+  const fs::path installed = platform::shared_files_folder(executable.parent_path());
   if (f.data.empty())
     f.data = fs::is_directory(installed / "data", ec) ? installed / "data" : source_tree() / "data";
   if (f.demo.empty())
