@@ -50,11 +50,11 @@ TEST(InstallationLayout, SharedFilesLieUnderThePrefixForProgramsAndCommandsAlike
     const char* installation;
     const char* shared;
   };
-  for (const Case& c : {Case{"/opt/q/lib/quorva", "/opt/q/share/quorva"},
-                        Case{"/opt/q/lib/quorva/", "/opt/q/share/quorva"},
-                        Case{"/usr/bin", "/usr/share/quorva"},
-                        Case{"/home/me/src/build/bin", "/home/me/src/build/share/quorva"},
-                        Case{"/srv/quorva", "/srv/share/quorva"}}) {
+  for (const Case& c :
+       {Case{"/opt/q/lib/quorva", "/opt/q/share/quorva"}, Case{"/opt/q/lib/quorva/", "/opt/q/share/quorva"},
+        Case{"/usr/bin", "/usr/share/quorva"},
+        Case{"/home/me/src/build/bin", "/home/me/src/build/share/quorva"},
+        Case{"/srv/quorva", "/srv/share/quorva"}}) {
     EXPECT_EQ(platform::shared_files_folder(c.installation), fs::path(c.shared)) << c.installation;
   }
 }
@@ -82,7 +82,8 @@ TEST(InstallationLayout, TheLauncherInBinTakesTheDefaultFilesAndTheDemoFromShare
   EXPECT_EQ(from.data, installed.shared / "data");
   EXPECT_EQ(from.demo, installed.shared / "demo");
   // From a build tree: the source tree's folders.
-  const tools::InstallFolders built = tools::find_install_folders(fs::current_path() / "build" / "bin" / "quorva");
+  const tools::InstallFolders built =
+      tools::find_install_folders(fs::current_path() / "build" / "bin" / "quorva");
   EXPECT_TRUE(fs::equivalent(built.data, fs::path(QUORVA_SOURCE_DIR) / "data"));
   EXPECT_TRUE(fs::equivalent(built.demo, fs::path(QUORVA_SOURCE_DIR) / "demo"));
 }
