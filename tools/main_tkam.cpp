@@ -1,6 +1,8 @@
 // tkam: the keyed-file tool. Creates keyed files, loads keys from a dump,
 // dumps every key in key order and shows what a file is; the way to build
 // and inspect keyed files on a machine without the definition programs.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -72,9 +74,11 @@ int main(int argc, char** argv) {
       std::ios::sync_with_stdio(false);
       return tools::load_dump(engine, args[1], std::cin, std::cerr);
     }
+    errno = 0;
     std::ifstream dump(args[2], std::ios::binary);
     if (!dump) {
-      std::cerr << "tkam: " << args[2] << ": cannot read the dump\n";
+      const int error = errno != 0 ? errno : EIO;
+      std::cerr << "tkam: " << args[2] << ": cannot read the dump: " << std::strerror(error) << "\n";
       return 1;
     }
     return tools::load_dump(engine, args[1], dump, std::cerr);
