@@ -368,10 +368,11 @@ void leave_link_fault(const std::vector<std::string>& arguments, const std::stri
 }
 
 constexpr std::string_view kUsage =
-    "usage: quorva               run a session on the QUORVA disk in the current folder\n"
-    "       quorva init DIR      lay out a fresh QUORVA disk in DIR\n"
-    "       quorva init DIR --demo\n"
-    "                            the same, with the demo system DEMO and its programs\n"
+    "usage: quorva\n"
+    "         run a session on the QUORVA disk in the current folder\n"
+    "       quorva init DIR [--demo]\n"
+    "         lay out a fresh QUORVA disk in DIR, an empty or absent folder; with\n"
+    "         --demo, the demo system DEMO and its programs too\n"
     "       quorva --help | --version\n";
 
 }  // namespace
