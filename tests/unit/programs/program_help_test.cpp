@@ -71,7 +71,7 @@ TEST_P(ProgramHelp, SaysWhatTheProgramDoes) {
 
 TEST_P(ProgramHelp, RefusesArgumentsItDoesNotTake) {
   const HelpCase& c = GetParam();
-  for (const std::string args : {std::string("--help extra"), std::string("--version extra"),
+  for (const std::string& args : {std::string("--help extra"), std::string("--version extra"),
                                  std::string("--no-such-option"), std::string(c.an_argument_too_many)}) {
     const ProgramRun r = run(c.program, args);
     EXPECT_EQ(r.status, 2) << args << ": " << r.err;
