@@ -32,8 +32,8 @@ std::string contents(const char* name) {
 // Runs a program of this build with `args` (shell words) in the current
 // folder, without a terminal.
 ProgramRun run(const std::string& program, const std::string& args) {
-  const std::string command = "'" + std::string(QUORVA_BIN_DIR) + "/" + program + "' " + args +
-                              " </dev/null >out.txt 2>err.txt";
+  const std::string command =
+      "'" + std::string(QUORVA_BIN_DIR) + "/" + program + "' " + args + " </dev/null >out.txt 2>err.txt";
   const int raw = std::system(command.c_str());
   ProgramRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -44,8 +44,8 @@ ProgramRun run(const std::string& program, const std::string& args) {
 
 struct HelpCase {
   const char* program;
-  std::vector<const char*> says;      // every one of these is in the help
-  std::vector<const char*> never;     // none of these is
+  std::vector<const char*> says;     // every one of these is in the help
+  std::vector<const char*> never;    // none of these is
   const char* an_argument_too_many;  // refused with status 2
 };
 
@@ -59,8 +59,10 @@ TEST_P(ProgramHelp, SaysWhatTheProgramDoes) {
   const ProgramRun help = run(c.program, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* text : c.says) EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
-  for (const char* text : c.never) EXPECT_EQ(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+  for (const char* text : c.says)
+    EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+  for (const char* text : c.never)
+    EXPECT_EQ(help.out.find(text), std::string::npos) << text << "\n" << help.out;
   std::istringstream lines(help.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 
@@ -72,7 +74,7 @@ TEST_P(ProgramHelp, SaysWhatTheProgramDoes) {
 TEST_P(ProgramHelp, RefusesArgumentsItDoesNotTake) {
   const HelpCase& c = GetParam();
   for (const std::string& args : {std::string("--help extra"), std::string("--version extra"),
-                                 std::string("--no-such-option"), std::string(c.an_argument_too_many)}) {
+                                  std::string("--no-such-option"), std::string(c.an_argument_too_many)}) {
     const ProgramRun r = run(c.program, args);
     EXPECT_EQ(r.status, 2) << args << ": " << r.err;
     EXPECT_EQ(r.out, "") << args;
@@ -98,10 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"VOLTRA2", {"VOLTRA2 - ", "(VOLTRA)"}, {"also started as", "SCREEN.KYS"}, "CUSTRPT"},
         HelpCase{"VOSTIL", {"usage: VOSTIL\n", "NAME.GEN"}, {"QUORVA_HARBOUR"}, "SALESMNU"},
         HelpCase{"VIMBRA", {"usage: VIMBRA\n", "NAME.ERR", "QUORVA_HARBOUR"}, {}, "SALESMNU"},
-        HelpCase{"kestrun", {"usage: kestrun N DIRECTORY BATCH Y LINKER", "BATCH.ERR", "QUORVA_HARBOUR"}, {},
+        HelpCase{"kestrun",
+                 {"usage: kestrun N DIRECTORY BATCH Y LINKER", "BATCH.ERR", "QUORVA_HARBOUR"},
+                 {},
                  "N '' SHOP Y LINK more"},
         HelpCase{"quorva", {"quorva init DIR", "--demo"}, {}, "init disk --demo --demo"},
-        HelpCase{"tkam", {"tkam create FILE KEYLENGTH [U|D]", "tkam load FILE [DUMP]"}, {}, "info A.SY more"}),
+        HelpCase{
+            "tkam", {"tkam create FILE KEYLENGTH [U|D]", "tkam load FILE [DUMP]"}, {}, "info A.SY more"}),
     [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.program); });
 
 }  // namespace
