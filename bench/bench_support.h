@@ -117,7 +117,7 @@ class TempFolder {
 inline bool lay_out_demo_disk() {
   std::ostringstream out;
   const tools::InstallFolders from = tools::find_install_folders(platform::running_executable());
-  return tools::init_disk(std::filesystem::current_path(), true, from, out) == 0;
+  return tools::init_disk(std::filesystem::current_path(), true, from, out, out) == 0;
 }
 
 // The folder of the built programs: QUORVA_BIN_DIR when set, else the

@@ -22,8 +22,11 @@ struct ProgramTraits {
   // The one line --help prints after the program name.
   std::string summary;
   // The arguments the program takes from the shell, as its usage line shows
-  // them after its name ("PROGRAM [STAGE]"); empty: none.
+  // them after its name ("PROGRAM [STAGE]"); empty: none, and any argument
+  // is a usage error.
   std::string usage;
+  // What --help says of those arguments, after the usage lines ("" nothing).
+  std::string usage_help;
   // Checked with the chain area before the terminal is taken: what is wrong
   // with the command line ("" nothing). The start then prints it with the
   // usage line and ends with status 2, as a usage error. Unset: no check.

@@ -40,6 +40,7 @@ struct term;
 int setupterm(const char* term, int fd, int* failure);
 struct term* set_curterm(struct term* terminal);
 int del_curterm(struct term* terminal);
+char* tigetstr(const char* name);
 }
 
 namespace platform {
@@ -300,6 +301,31 @@ void Terminal::Impl::show_notice() {
   doupdate();
 }
 
+namespace {
+
+// Why a terminal type cannot show the screens ("" when it can): no
+// description of it is installed, or it cannot put the cursor on a given
+// row and column (a "dumb" terminal, a printing one), where every screen
+// would run together into one line. The description is read without
+// taking the terminal, so that nothing is sent to a terminal refused.
+std::string cannot_drive(const char* type, int fd) {
+  struct term* in_use = set_curterm(nullptr);
+  int failure = 0;
+  std::string why;
+  if (setupterm(type, fd, &failure) != OK) {
+    why = "no description of it is installed";
+  } else {
+    const char* address = tigetstr("cup");
+    if (address == nullptr || address == reinterpret_cast<const char*>(-1))
+      why = "it cannot move the cursor to a row and column";
+    del_curterm(set_curterm(nullptr));
+  }
+  set_curterm(in_use);
+  return why;
+}
+
+}  // namespace
+
 Terminal::Terminal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Terminal::~Terminal() { shutdown(); }
@@ -334,6 +360,10 @@ std::unique_ptr<Terminal> Terminal::open(const Video& video, std::string& error,
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "QUORVA cannot tell the terminal type: TERM is not set";
+    return nullptr;
+  }
+  if (const std::string why = cannot_drive(term, output_fd); !why.empty()) {
+    error = std::string("QUORVA cannot drive the terminal type \"") + term + "\": " + why;
     return nullptr;
   }
   struct termios shell_modes;

@@ -23,11 +23,8 @@ constexpr int kUsageStatus = 2;
 
 void print_usage(std::FILE* out, const framework::ProgramTraits& traits) {
   const char* identity = traits.identity.c_str();
-  if (traits.usage.empty()) {
-    std::fprintf(out, "Usage: %s [--help] [--version]\n", identity);
-    return;
-  }
-  std::fprintf(out, "Usage: %s %s\n       %s --help | --version\n", identity, traits.usage.c_str(), identity);
+  std::fprintf(out, "Usage: %s%s%s\n       %s --help | --version\n", identity,
+               traits.usage.empty() ? "" : " ", traits.usage.c_str(), identity);
 }
 
 void close_engine(platform::KeyedEngine& engine) {
@@ -63,18 +60,34 @@ int replace_program(platform::RealMachine& real, const std::string& next, platfo
 
 int program_start(int argc, char** argv, const framework::ProgramTraits& traits) {
   const char* identity = traits.identity.c_str();
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+  if (argc == 2) {
+    std::string_view arg = argv[1];
     if (arg == "--help" || arg == "-h") {
       std::printf("%s - %s\n", identity, traits.summary.c_str());
       print_usage(stdout, traits);
-      std::printf("Reads TABLE.KYS, SCREEN.KYS and FD01 in the current directory.\n");
+      if (!traits.usage_help.empty()) std::printf("%s\n", traits.usage_help.c_str());
+      std::printf(
+          "Runs in a QUORVA disk folder (quorva init lays one out); at its start it reads\n%s there.\n",
+          traits.key_definition_count > 0 ? "TABLE.KYS, SCREEN.KYS and FD01" : "TABLE.KYS and FD01");
       return 0;
     }
     if (arg == "--version") {
       std::printf("%s %s\n", identity, kVersion);
       return 0;
     }
+  }
+  // An option anywhere else, or any argument to a program that takes none,
+  // is a usage error; the program is never started on it.
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    const bool option = !arg.empty() && arg[0] == '-';
+    if (!option && !traits.usage.empty()) continue;
+    if (option && (arg == "--help" || arg == "-h" || arg == "--version"))
+      std::fprintf(stderr, "%s: %s takes no other arguments\n", identity, argv[i]);
+    else if (option) std::fprintf(stderr, "%s: unknown option %s\n", identity, argv[i]);
+    else std::fprintf(stderr, "%s: takes no arguments, found %s\n", identity, argv[i]);
+    print_usage(stderr, traits);
+    return kUsageStatus;
   }
 
   // The chain area comes first: the file is private and read only once.

@@ -29,7 +29,11 @@ inline std::string voltra_identity(std::string_view started_as) {
 inline framework::ProgramTraits voltra_traits(std::string identity = progdef::kEntryStage) {
   framework::ProgramTraits t;
   t.identity = std::move(identity);
-  t.summary = "program definition, the entry stage (also started as VOLTRA1 and VOLTRA2)";
+  if (t.identity == progdef::kFirstStage)
+    t.summary = "program definition, entry stage (VOLTRA) after a complete definition";
+  else if (t.identity == progdef::kSecondStage)
+    t.summary = "program definition, entry stage (VOLTRA) going back from a stage";
+  else t.summary = "program definition, entry stage (also started as VOLTRA1 and VOLTRA2)";
   t.body = progdef::run_entry_stage;
   t.after_exit = progdef::entry_stage_after_exit;
   return t;

@@ -18,8 +18,14 @@ namespace programs {
 inline framework::ProgramTraits voltra3_traits(std::vector<std::string> arguments = {}) {
   framework::ProgramTraits t;
   t.identity = "VOLTRA3";
-  t.summary = "report program definition, stage 3 (from the shell: VOLTRA3 PROGRAM [STAGE])";
+  t.summary = "report program definition, stage 3";
   t.usage = "PROGRAM [STAGE]";
+  t.usage_help =
+      "PROGRAM names an existing report program definition (PROGRAM.PD in the\n"
+      "definition directory; 1 to 8 of A-Z and 0-9). STAGE is the screen it opens at:\n"
+      "4 the report formats (without STAGE), 13 the report loops, 14 the sub-totals,\n"
+      "any other code from 0 to 255 the ranges. Started by the entry stage (main menu\n"
+      "option G), it takes the program and stage handed over instead.";
   // PROGRAM and STAGE are used only when no stage program handed values over.
   t.command_line_error = [arguments](const platform::ChainArea& chain) {
     return progdef::shell_start_usage_error(arguments, !chain.stage_values.empty());

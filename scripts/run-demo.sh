@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds QUORVA, lays out the demo disk in run/ (once) and starts the family
-# at VANDOR on it through the launcher.
+# Builds the programs of QUORVA (showing the build's progress), lays out the
+# demo disk in run/ (once) and starts the family at VANDOR on it through the
+# launcher.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
+bash scripts/build.sh
 if [ ! -e run/FD01 ]; then
   rm -rf run
   build/bin/quorva init run --demo

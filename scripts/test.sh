@@ -14,7 +14,10 @@ bash scripts/check-format.sh
 # Warnings are errors in every build of this script; the plain build is the
 # Release build a user makes, so the optimiser's warnings are seen.
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVA_WERROR=ON >/dev/null
+# build/ is shared with the run command, which may have configured it for
+# the programs alone: the tests and benchmarks are turned on here.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVA_WERROR=ON -DQUORVA_TESTS=ON \
+  -DQUORVA_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

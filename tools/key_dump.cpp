@@ -3,7 +3,14 @@
 // loading a dump adds the duplicates again in the same order.
 #include "tools/key_dump.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -13,6 +20,8 @@
 
 namespace tools {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kToolChannel = 1;
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -48,18 +57,48 @@ std::string status_message(int status) {
   return std::string(framework::engine_status_text(status)) + " (status " + std::to_string(status) + ")";
 }
 
+// The system's reason why `file` cannot be opened ("" when the system sees
+// none: the file is there and can be read).
+std::string open_reason(const std::string& file) {
+  const std::string path = platform::resolve_name(file).string();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return ::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return ::strerror(EISDIR);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ::strerror(errno);
+  ::close(fd);
+  return {};
+}
+
+// The system's reason why `file` cannot be created in its folder ("" none).
+std::string create_reason(const std::string& file) {
+  fs::path folder = platform::resolve_name(file).parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return ::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return ::strerror(ENOTDIR);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return ::strerror(errno);
+  return {};
+}
+
+// The engine's status, or the system's reason when it has one.
+std::string failure(int status, const std::string& reason) {
+  return reason.empty() ? status_message(status) : reason;
+}
+
 // Opens `file` on the tool's channel; on failure says why and returns false.
 bool open_file(platform::KeyedEngine& engine, const std::string& file, platform::EngineRequest& r,
-               std::ostream& err) {
+               std::ostream& err, std::string_view tool = "tkam") {
   r.filename = file;
   r.channel = kToolChannel;
   r.function = platform::kFnOpen;
   engine.call(r);
   if (r.error_code == platform::kStatusOk) return true;
-  if (r.error_code == platform::kStatusNotKeyedFile) {
-    err << "tkam: " << file << ": not a keyed file\n";
+  const std::string reason = open_reason(file);
+  if (r.error_code == platform::kStatusNotKeyedFile && reason.empty()) {
+    err << tool << ": " << file << ": not a keyed file\n";
   } else {
-    err << "tkam: " << file << ": cannot open: " << status_message(r.error_code) << "\n";
+    err << tool << ": " << file << ": cannot open: " << failure(r.error_code, reason) << "\n";
   }
   return false;
 }
@@ -164,9 +203,9 @@ std::optional<DumpEntry> parse_dump_line(std::string_view line, std::string& err
 }
 
 int create_keyed_file(platform::KeyedEngine& engine, const std::string& file, int key_length,
-                      char duplicate_flag, std::ostream& err) {
+                      char duplicate_flag, std::ostream& err, std::string_view tool) {
   if (platform::file_exists(file)) {
-    err << "tkam: " << file << ": already exists\n";
+    err << tool << ": " << file << ": already exists\n";
     return 1;
   }
   platform::EngineRequest r;
@@ -178,13 +217,14 @@ int create_keyed_file(platform::KeyedEngine& engine, const std::string& file, in
   engine.call(r);
   close_file(engine);
   if (r.error_code == platform::kStatusOk) return 0;
-  err << "tkam: " << file << ": cannot create: " << status_message(r.error_code) << "\n";
+  err << tool << ": " << file << ": cannot create: " << failure(r.error_code, create_reason(file)) << "\n";
   return 1;
 }
 
-int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istream& dump, std::ostream& err) {
+int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istream& dump, std::ostream& err,
+              std::string_view tool) {
   platform::EngineRequest r;
-  if (!open_file(engine, file, r, err)) return 1;
+  if (!open_file(engine, file, r, err, tool)) return 1;
   int limit = r.key_length - (r.duplicate_flag == 'D' ? platform::kDuplicateSuffixLength : 0);
 
   // Each line is added as it is read, all in one batch: a line that fails
@@ -193,7 +233,7 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istre
   // escaped bytes, a TAB, a record number, a CR), so that not even a file
   // without line ends is held whole.
   auto give_up = [&](const std::string& message) {
-    err << "tkam: " << file << ": " << message << "\n";
+    err << tool << ": " << file << ": " << message << "\n";
     engine.rollback_batch(kToolChannel);
     close_file(engine);
     return 1;
@@ -201,8 +241,11 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istre
   int status = engine.begin_batch(kToolChannel);
   char line[kLongestDumpLine + 1];
   std::string error;
+  int read_error = 0;  // the errno of a dump that could not be read
   for (long number = 1; status == platform::kStatusOk; ++number) {
+    errno = 0;
     dump.getline(line, sizeof line);
+    if (dump.bad()) read_error = errno;
     if (dump.bad() || (dump.gcount() == 0 && dump.eof())) break;
     std::optional<DumpEntry> entry;
     if (dump.fail() && !dump.eof()) {
@@ -227,7 +270,9 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istre
     }
     if (!error.empty()) return give_up("line " + std::to_string(number) + ": " + error);
   }
-  if (status == platform::kStatusOk && dump.bad()) return give_up("cannot read the dump: nothing loaded");
+  if (status == platform::kStatusOk && dump.bad())
+    return give_up(std::string("cannot read the dump") + (read_error != 0 ? ": " : "") +
+                   (read_error != 0 ? ::strerror(read_error) : "") + "; nothing loaded");
   if (status == platform::kStatusOk) status = engine.commit_batch(kToolChannel);
   if (status != platform::kStatusOk) return give_up("nothing loaded: " + status_message(status));
   close_file(engine);
@@ -235,9 +280,9 @@ int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istre
 }
 
 int load_dump(platform::KeyedEngine& engine, const std::string& file, std::string_view dump,
-              std::ostream& err) {
+              std::ostream& err, std::string_view tool) {
   std::istringstream lines{std::string(dump)};
-  return load_dump(engine, file, lines, err);
+  return load_dump(engine, file, lines, err, tool);
 }
 
 // Every key of the file, in one read of the file as it stands.

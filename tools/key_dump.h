@@ -30,15 +30,18 @@ void append_dump_line(std::string& out, std::string_view key, int record);
 std::optional<DumpEntry> parse_dump_line(std::string_view line, std::string& error);
 
 // The tool's commands. Each returns the exit status (0 success) and writes
-// a message naming the file to `err` on failure. A load reads the dump a
-// line at a time, adding each key as it goes, in one batch: one that fails
-// adds nothing.
+// a message naming the file to `err` on failure, headed by `tool` (the
+// program the user ran), with the system's reason where there is one (a
+// file that is not there, a folder that cannot be written). A load reads
+// the dump a line at a time, adding each key as it goes, in one batch: one
+// that fails adds nothing.
 int create_keyed_file(platform::KeyedEngine& engine, const std::string& file, int key_length,
-                      char duplicate_flag, std::ostream& err);
-int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istream& dump, std::ostream& err);
+                      char duplicate_flag, std::ostream& err, std::string_view tool = "tkam");
+int load_dump(platform::KeyedEngine& engine, const std::string& file, std::istream& dump, std::ostream& err,
+              std::string_view tool = "tkam");
 // The same for a dump already in memory.
 int load_dump(platform::KeyedEngine& engine, const std::string& file, std::string_view dump,
-              std::ostream& err);
+              std::ostream& err, std::string_view tool = "tkam");
 int write_dump(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err);
 int show_info(platform::KeyedEngine& engine, const std::string& file, std::ostream& out, std::ostream& err);
 

@@ -1,6 +1,8 @@
 // tkam: the keyed-file tool. Creates keyed files, loads keys from a dump,
 // dumps every key in key order and shows what a file is; the way to build
 // and inspect keyed files on a machine without the definition programs.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -16,9 +18,10 @@ constexpr std::string_view kVersion = QUORVA_VERSION;  // from the build
 
 constexpr std::string_view kHelp =
     "usage: tkam create FILE KEYLENGTH [U|D]   a new, empty keyed file\n"
-    "       tkam load FILE [DUMP]               add the keys of a dump (standard input without DUMP)\n"
+    "       tkam load FILE [DUMP]               add the keys of a dump (without DUMP:\n"
+    "                                           the standard input)\n"
     "       tkam dump FILE                      every key in key order\n"
-    "       tkam info FILE                      key length, duplicate flag, number of keys\n"
+    "       tkam info FILE                      key length, duplicate flag, keys\n"
     "       tkam --help | --version\n"
     "\n"
     "KEYLENGTH is 1 to 110; a D (duplicate keys) file counts its 2-byte suffix in it.\n"
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return usage_error("no command");
   const std::string& command = args[0];
+  const bool option = command == "--help" || command == "-h" || command == "--version";
+  if (option && args.size() > 1) return usage_error(command + " takes no arguments, found '" + args[1] + "'");
   if (command == "--help" || command == "-h") {
     std::cout << kHelp;
     return 0;
@@ -72,9 +77,11 @@ int main(int argc, char** argv) {
       std::ios::sync_with_stdio(false);
       return tools::load_dump(engine, args[1], std::cin, std::cerr);
     }
+    errno = 0;
     std::ifstream dump(args[2], std::ios::binary);
     if (!dump) {
-      std::cerr << "tkam: " << args[2] << ": cannot read the dump\n";
+      const int error = errno != 0 ? errno : EIO;
+      std::cerr << "tkam: " << args[2] << ": cannot read the dump: " << std::strerror(error) << "\n";
       return 1;
     }
     return tools::load_dump(engine, args[1], dump, std::cerr);

@@ -128,10 +128,18 @@ FileRead read_regular_file(const fs::path& p) {
   return r;
 }
 
-std::optional<std::string> read_text(const fs::path& p) {
+// Why a file was not read, for a message: what it is, or the system's reason.
+std::string not_read(const FileRead& r) {
+  return r.outcome == FileRead::Outcome::NotRegular ? r.kind : ::strerror(r.error);
+}
+
+// An installed file `init` reads; nothing, with a message naming `what`
+// and why, when it cannot be read.
+std::optional<std::string> read_installed(const fs::path& p, std::string_view what, std::ostream& out) {
   FileRead r = read_regular_file(p);
-  if (r.outcome != FileRead::Outcome::Read) return std::nullopt;
-  return std::move(r.bytes);
+  if (r.outcome == FileRead::Outcome::Read) return std::move(r.bytes);
+  out << "quorva: cannot read the " << what << " " << p.string() << ": " << not_read(r) << "\n";
+  return std::nullopt;
 }
 
 // Creates a file that must not exist yet: the bytes go to a temporary file
@@ -186,26 +194,21 @@ fs::path from_environment(const char* variable) {
   return value && *value ? fs::path(value) : fs::path();
 }
 
-bool copy_plain(const fs::path& from, std::string_view to, std::ostream& out) {
-  auto bytes = read_text(from);
-  if (!bytes) {
-    out << "quorva: missing default file " << from.string() << "\n";
-    return false;
-  }
+constexpr std::string_view kTool = "quorva";
+
+bool copy_plain(const fs::path& from, std::string_view what, std::string_view to, std::ostream& out) {
+  auto bytes = read_installed(from, what, out);
+  if (!bytes) return false;
   if (int error = create_new_file(platform::resolve_name(to), *bytes)) {
-    out << "quorva: cannot copy " << from.string() << " to " << std::string(to) << ": " << ::strerror(error)
-        << "\n";
+    out << "quorva: cannot write " << std::string(to) << ": " << ::strerror(error) << "\n";
     return false;
   }
   return true;
 }
 
 int build_reserved_file(platform::KeyedEngine& engine, const fs::path& data, std::ostream& out) {
-  auto text = read_text(data / kReservedSource);
-  if (!text) {
-    out << "quorva: missing default file " << (data / kReservedSource).string() << "\n";
-    return 1;
-  }
+  auto text = read_installed(data / kReservedSource, "default file", out);
+  if (!text) return 1;
   std::string error;
   auto words = reserved_words(*text, error);
   if (!words) {
@@ -215,21 +218,25 @@ int build_reserved_file(platform::KeyedEngine& engine, const fs::path& data, std
   std::string dump;
   for (const std::string& w : *words) dump += format_dump_line(w, 1) + "\n";
   const std::string file(kReservedFile);
-  if (int rc = create_keyed_file(engine, file, kReservedKeyLength, 'U', out)) return rc;
-  return load_dump(engine, file, dump, out);
+  if (int rc = create_keyed_file(engine, file, kReservedKeyLength, 'U', out, kTool)) return rc;
+  return load_dump(engine, file, dump, out, kTool);
 }
 
 // The manifest lines of the demo disk: "keyed NAME LENGTH FLAG" or "copy NAME".
+// The names laid out go to `made`.
 int lay_out_demo(platform::KeyedEngine& engine, const fs::path& demo, const std::string& definition_directory,
-                 std::ostream& out) {
-  auto manifest = read_text(demo / kDemoManifest);
-  if (!manifest) {
-    out << "quorva: missing demo manifest " << (demo / kDemoManifest).string() << "\n";
-    return 1;
-  }
+                 std::vector<std::string>& made, std::ostream& out) {
+  auto manifest = read_installed(demo / kDemoManifest, "demo manifest", out);
+  if (!manifest) return 1;
   if (!definition_directory.empty()) {
     std::error_code ec;
-    fs::create_directories(platform::resolve_name(definition_directory + "X").parent_path(), ec);
+    const fs::path folder = platform::resolve_name(definition_directory + "X").parent_path();
+    fs::create_directories(folder, ec);
+    if (ec) {
+      out << "quorva: cannot create the definition directory " << definition_directory << ": " << ec.message()
+          << "\n";
+      return 1;
+    }
   }
   for (const std::string& line : platform::split_text_lines(*manifest)) {
     if (line.empty() || line[0] == '#') continue;
@@ -238,7 +245,7 @@ int lay_out_demo(platform::KeyedEngine& engine, const fs::path& demo, const std:
     words >> kind >> name;
     const std::string target = definition_directory + name;
     if (kind == "copy") {
-      if (!copy_plain(demo / name, target, out)) return 1;
+      if (!copy_plain(demo / name, "demo file", target, out)) return 1;
     } else if (kind == "keyed") {
       int key_length = 0;
       char flag = 'U';
@@ -246,17 +253,15 @@ int lay_out_demo(platform::KeyedEngine& engine, const fs::path& demo, const std:
         out << "quorva: bad demo manifest line: " << line << "\n";
         return 1;
       }
-      auto dump = read_text(demo / (name + ".dump"));
-      if (!dump) {
-        out << "quorva: missing demo dump " << (demo / (name + ".dump")).string() << "\n";
-        return 1;
-      }
-      if (int rc = create_keyed_file(engine, target, key_length, flag, out)) return rc;
-      if (int rc = load_dump(engine, target, *dump, out)) return rc;
+      auto dump = read_installed(demo / (name + ".dump"), "demo dump", out);
+      if (!dump) return 1;
+      if (int rc = create_keyed_file(engine, target, key_length, flag, out, kTool)) return rc;
+      if (int rc = load_dump(engine, target, *dump, out, kTool)) return rc;
     } else {
       out << "quorva: bad demo manifest line: " << line << "\n";
       return 1;
     }
+    made.push_back(name);
   }
   return 0;
 }
@@ -363,10 +368,11 @@ void leave_link_fault(const std::vector<std::string>& arguments, const std::stri
 }
 
 constexpr std::string_view kUsage =
-    "usage: quorva               run a session on the QUORVA disk in the current folder\n"
-    "       quorva init DIR      lay out a fresh QUORVA disk in DIR\n"
-    "       quorva init DIR --demo\n"
-    "                            the same, with the demo system DEMO and its programs\n"
+    "usage: quorva\n"
+    "         run a session on the QUORVA disk in the current folder\n"
+    "       quorva init DIR [--demo]\n"
+    "         lay out a fresh QUORVA disk in DIR, an empty or absent folder; with\n"
+    "         --demo, the demo system DEMO and its programs too\n"
     "       quorva --help | --version\n";
 
 }  // namespace
@@ -529,44 +535,190 @@ std::optional<std::vector<std::string>> reserved_words(std::string_view text, st
   return words;
 }
 
-int init_disk(const fs::path& folder, bool demo, const InstallFolders& from, std::ostream& out) {
-  std::error_code ec;
-  const fs::path data = fs::absolute(from.data, ec), demo_folder = fs::absolute(from.demo, ec);
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec)) {
-    out << "quorva: cannot create folder " << folder.string() << "\n";
-    return 1;
-  }
-  CurrentFolder here(folder);
-  if (!here.entered()) {
-    out << "quorva: cannot enter folder " << folder.string() << "\n";
-    return 1;
-  }
+namespace {
 
-  std::vector<std::string_view> names(std::begin(kCopiedFiles), std::end(kCopiedFiles));
-  names.push_back(kReservedFile);
-  for (std::string_view name : names) {
-    if (platform::file_exists(name)) {
-      out << "quorva: " << folder.string() << " already holds " << name
-          << "; a fresh disk needs an empty folder\n";
-      return 1;
-    }
+constexpr std::string_view kFreshRule = "a fresh disk is laid out in an empty or absent folder";
+constexpr std::string_view kInitTemp = ".quorva-init-XXXXXX";
+
+// What `init` finds at DIR: absent, an empty folder, or neither (with the
+// message saying why it is refused).
+enum class Place { Absent, EmptyFolder, Refused };
+
+Place examine(const fs::path& folder, std::ostream& out) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) {
+    if (errno == ENOENT) return Place::Absent;
+    out << "quorva: cannot reach " << folder.string() << ": " << ::strerror(errno) << "\n";
+    return Place::Refused;
   }
+  if (!S_ISDIR(st.st_mode)) {
+    out << "quorva: " << folder.string() << " is " << (S_ISREG(st.st_mode) ? "a file" : kind_of(st.st_mode))
+        << "; " << kFreshRule << "\n";
+    return Place::Refused;
+  }
+  std::error_code ec;
+  fs::directory_iterator entries(folder, ec);
+  if (ec) {
+    out << "quorva: cannot read the folder " << folder.string() << ": " << ec.message() << "\n";
+    return Place::Refused;
+  }
+  if (entries != fs::directory_iterator()) {
+    out << "quorva: " << folder.string() << " is not empty (it holds " << entries->path().filename().string()
+        << "); " << kFreshRule << "\n";
+    return Place::Refused;
+  }
+  return Place::EmptyFolder;
+}
+
+// The files of a fresh disk, laid out in the current folder; the names
+// laid out go to `made`.
+int lay_out_disk(bool demo, const fs::path& data, const fs::path& demo_folder, std::vector<std::string>& made,
+                 std::ostream& out) {
   for (std::string_view name : kCopiedFiles) {
-    if (!copy_plain(data / name, name, out)) return 1;
+    if (!copy_plain(data / name, "default file", name, out)) return 1;
+    made.emplace_back(name);
   }
   platform::KeyedEngine engine;
   if (int rc = build_reserved_file(engine, data, out)) return rc;
+  made.emplace_back(kReservedFile);
   if (!demo) return 0;
 
   framework::Config config;
   try {
     config = framework::read_config();
-  } catch (const framework::RuntimeError&) {
-    out << "quorva: the default FD01 cannot be read\n";
+  } catch (const framework::RuntimeError& e) {
+    out << "quorva: the default FD01 cannot be read (" << framework::error_description(e.number) << ")\n";
     return 1;
   }
-  return lay_out_demo(engine, demo_folder, config.definition_directory, out);
+  return lay_out_demo(engine, demo_folder, config.definition_directory, made, out);
+}
+
+// Moves every entry of `from` into the empty folder `to`, none replacing
+// anything; when one cannot be moved, those already moved go back. 0 or
+// the errno.
+int move_entries(const fs::path& from, const fs::path& to, std::string& failed) {
+  std::vector<std::string> names, moved;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
+    names.push_back(entry.path().filename().string());
+  int error = ec.value();
+  for (const std::string& name : names) {
+    if (error != 0) break;
+    if (::renameat2(AT_FDCWD, (from / name).c_str(), AT_FDCWD, (to / name).c_str(), RENAME_NOREPLACE) != 0) {
+      error = errno;
+      failed = name;
+    } else {
+      moved.push_back(name);
+    }
+  }
+  if (error != 0) {
+    for (const std::string& name : moved) ::rename((to / name).c_str(), (from / name).c_str());
+  }
+  return error;
+}
+
+// A shell word for a folder in the command that starts the session.
+std::string shell_word(const std::string& s) {
+  if (!s.empty() &&
+      s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+") ==
+          std::string::npos)
+    return s;
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// How the user starts this launcher again: "quorva" when that name on the
+// PATH is this program, else its own path.
+std::string launcher_command(const fs::path& executable) {
+  std::error_code ec;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "";
+  while (!executable.empty() && !dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const std::string dir(dirs.substr(0, colon));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    if (!dir.empty() && fs::equivalent(fs::path(dir) / "quorva", executable, ec)) return "quorva";
+  }
+  return executable.empty() ? std::string("quorva") : shell_word(executable.string());
+}
+
+// "  HEADING NAME NAME ...", wrapped at 80 columns under the first name.
+void list_names(std::string_view heading, const std::vector<std::string>& names, std::ostream& out) {
+  constexpr std::size_t kWidth = 80, kIndent = 4;
+  std::string line = "  " + std::string(heading);
+  for (const std::string& name : names) {
+    if (line.size() + 1 + name.size() > kWidth) {
+      out << line << "\n";
+      line = std::string(kIndent - 1, ' ');
+    }
+    line += " " + name;
+  }
+  out << line << "\n";
+}
+
+}  // namespace
+
+int init_disk(const fs::path& folder, bool demo, const InstallFolders& from, std::ostream& out,
+              std::ostream& err, const fs::path& executable) {
+  std::error_code ec;
+  const fs::path data = fs::absolute(from.data, ec), demo_folder = fs::absolute(from.demo, ec);
+  const Place place = examine(folder, err);
+  if (place == Place::Refused) return 1;
+
+  // The disk is laid out in a temporary folder, beside DIR when DIR is
+  // absent and inside it when it is an empty folder, then moved into place
+  // whole: a failure or a crash part-way never leaves half a disk at DIR.
+  fs::path lexical = folder.lexically_normal();
+  if (!lexical.has_filename()) lexical = lexical.parent_path();  // "DIR/"
+  const fs::path parent = lexical.has_parent_path() ? lexical.parent_path() : fs::path(".");
+  std::string pattern = ((place == Place::Absent ? parent : folder) / kInitTemp).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    err << "quorva: cannot create the folder " << folder.string() << ": " << ::strerror(errno) << "\n";
+    return 1;
+  }
+  const fs::path temp = pattern;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(temp.c_str(), 0777 & ~mask);  // a folder of the user's, as mkdir makes it
+
+  std::vector<std::string> made;
+  int rc = 1;
+  {
+    CurrentFolder here(temp);
+    if (!here.entered())
+      err << "quorva: cannot enter the folder " << temp.string() << ": " << ::strerror(errno) << "\n";
+    else rc = lay_out_disk(demo, data, demo_folder, made, err);
+  }
+  if (rc == 0) {
+    std::string failed;
+    int error = 0;
+    if (place == Place::Absent) {
+      if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) error = errno;
+    } else {
+      error = move_entries(temp, folder, failed);
+    }
+    if (error != 0) {
+      err << "quorva: cannot move the fresh disk into " << folder.string()
+          << (failed.empty() ? "" : " (" + failed + ")") << ": " << ::strerror(error) << "\n";
+      rc = 1;
+    }
+  }
+  if (rc != 0 || place == Place::EmptyFolder) fs::remove_all(temp, ec);
+  if (rc != 0) {
+    err << "quorva: nothing was laid out in " << folder.string() << "\n";
+    return rc;
+  }
+
+  out << "quorva: laid out a fresh QUORVA disk in " << folder.string() << ":\n";
+  const std::size_t installation = std::size(kCopiedFiles) + 1;
+  list_names("the installation files:", {made.begin(), made.begin() + installation}, out);
+  if (made.size() > installation)
+    list_names("the demo system DEMO:", {made.begin() + installation, made.end()}, out);
+  out << "Start a session there with: ";
+  if (!fs::equivalent(folder, fs::current_path(), ec)) out << "cd " << shell_word(folder.string()) << " && ";
+  out << launcher_command(executable) << "\n";
+  return 0;
 }
 
 int quorva_main(const std::vector<std::string>& args, const fs::path& executable, ProgramStarter& starter,
@@ -574,6 +726,11 @@ int quorva_main(const std::vector<std::string>& args, const fs::path& executable
   if (args.empty()) {
     platform::RealClock clock(nullptr);
     return run_session(starter, err, clock);
+  }
+  const bool option = args[0] == "--help" || args[0] == "-h" || args[0] == "--version";
+  if (option && args.size() > 1) {
+    err << "quorva: " << args[0] << " takes no arguments, found " << args[1] << "\n" << kUsage;
+    return 2;
   }
   if (args[0] == "--help" || args[0] == "-h") {
     out << kUsage;
@@ -587,12 +744,15 @@ int quorva_main(const std::vector<std::string>& args, const fs::path& executable
     bool demo = false;
     std::optional<fs::path> folder;
     for (std::size_t i = 1; i < args.size(); ++i) {
-      if (args[i] == "--demo") {
+      if (args[i] == "--demo" && !demo) {
         demo = true;
+      } else if (args[i] == "--demo") {
+        err << "quorva: --demo is given twice\n" << kUsage;
+        return 2;
       } else if (!folder && !args[i].empty() && args[i][0] != '-') {
         folder = args[i];
       } else {
-        err << "quorva: unexpected argument " << args[i] << "\n" << kUsage;
+        err << "quorva: unexpected argument " << (args[i].empty() ? "\"\"" : args[i]) << "\n" << kUsage;
         return 2;
       }
     }
@@ -600,7 +760,7 @@ int quorva_main(const std::vector<std::string>& args, const fs::path& executable
       err << "quorva: init needs a folder\n" << kUsage;
       return 2;
     }
-    return init_disk(*folder, demo, find_install_folders(executable), err);
+    return init_disk(*folder, demo, find_install_folders(executable), out, err, executable);
   }
   err << "quorva: unknown command " << args[0] << "\n" << kUsage;
   return 2;

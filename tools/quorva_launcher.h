@@ -83,12 +83,17 @@ struct InstallFolders {
 // folders of the source tree the launcher was built from.
 InstallFolders find_install_folders(const std::filesystem::path& executable);
 
-// Lays out a fresh QUORVA disk in `folder` (created when absent): the key
-// table, key definitions, configuration and printer files copied, the
-// reserved-word keyed file built, and with `demo` the demo definitions
-// loaded into keyed files in the definition directory. Refuses to overwrite
-// an existing file. Returns the exit status; messages go to `out`.
-int init_disk(const std::filesystem::path& folder, bool demo, const InstallFolders& from, std::ostream& out);
+// Lays out a fresh QUORVA disk in `folder`, which must be absent or an empty
+// folder (anything else is refused): the key table, key definitions,
+// configuration and printer files copied, the reserved-word keyed file
+// built, and with `demo` the demo definitions loaded into keyed files in the
+// definition directory. All or nothing: the disk is laid out in a temporary
+// folder and moved into place once complete, so that a failure leaves
+// `folder` as it was. Returns the exit status; what was laid out and the
+// command that starts a session (with `executable`, the launcher) go to
+// `out`, failures with the system's reason to `err`.
+int init_disk(const std::filesystem::path& folder, bool demo, const InstallFolders& from, std::ostream& out,
+              std::ostream& err, const std::filesystem::path& executable = {});
 
 // The reserved-word file's keys: one word per line (blank lines and lines
 // starting with "#" skipped), upper-cased, at most 10 characters.

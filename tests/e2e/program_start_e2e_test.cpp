@@ -2,9 +2,11 @@
 // installation files, each shows the run-time error window and, after a key,
 // ends with the terminal back in line mode: the painter and the generator
 // through the main menu (status 0), VOLTRA3, started from the shell with a
-// program definition, to the shell with the failure status 1.
+// program definition, to the shell with the failure status 1. A terminal
+// type the programs cannot drive is refused before anything is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -73,5 +75,51 @@ TEST_P(ProgramStart, MissingKeyTableShowsTheErrorWindowThenEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramStart, testing::Values("VESKAR", "VOLTRA3", "VANDOR"));
+
+// A terminal without cursor addressing would run every screen together into
+// one line; it is refused as a terminal type without a description is: one
+// message naming the type and why, status 1, the terminal untouched.
+struct TerminalCase {
+  const char* term;
+  const char* reason;
+};
+
+class UndrivableTerminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(UndrivableTerminal, IsRefusedBeforeTheScreenIsTaken) {
+  std::random_device rd;
+  const fs::path dir = fs::temp_directory_path() / ("quorva-term-refused-" + std::to_string(rd()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "run.sh") << "echo before\n"
+                                << "TERM=" << GetParam().term << " \"$1\"\n"
+                                << "echo \"program ended $?\"\n"
+                                << "sleep 60\n";
+  {
+    e2e::TmuxSession s("sh run.sh " + e2e::TmuxSession::quote(std::string(QUORVA_BIN_DIR) + "/VANDOR"),
+                       dir.string());
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("program ended ")) << s.capture();
+    // Nothing but the lines of the shell and the message, whose line may
+    // wrap at the pane's edge: the pane is read with wrapped rows joined.
+    std::string screen;
+    ASSERT_EQ(s.run({"capture-pane", "-p", "-J", "-t", s.name()}, &screen), 0);
+    screen.erase(screen.find_last_not_of('\n') + 1);
+    EXPECT_EQ(screen, std::string("before\nVANDOR: QUORVA cannot drive the terminal type \"") +
+                          GetParam().term + "\": " + GetParam().reason + "\nprogram ended 1")
+        << s.capture();
+    EXPECT_EQ(s.pane_value("#{alternate_on}"), "0");
+  }
+  e2e::remove_folder(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, UndrivableTerminal,
+    testing::Values(TerminalCase{"dumb", "it cannot move the cursor to a row and column"},
+                    TerminalCase{"no-such-terminal", "no description of it is installed"}),
+    [](const testing::TestParamInfo<TerminalCase>& info) {
+      std::string name = info.param.term;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
 
 }  // namespace

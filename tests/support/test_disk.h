@@ -66,7 +66,7 @@ inline bool install_disk(const std::filesystem::path& folder, bool with_demo) {
   const tools::InstallFolders from{std::string(QUORVA_SOURCE_DIR) + "/data",
                                    std::string(QUORVA_SOURCE_DIR) + "/demo"};
   std::ostringstream out;
-  if (tools::init_disk(folder, with_demo, from, out) == 0) return true;
+  if (tools::init_disk(folder, with_demo, from, out, out) == 0) return true;
   ADD_FAILURE() << out.str();
   return false;
 }

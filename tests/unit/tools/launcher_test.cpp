@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -539,7 +540,7 @@ TEST(LauncherInit, CopiesTheDefaultFilesAndBuildsTheReservedWordFile) {
 
   std::ostringstream out;
   const fs::path disk = fs::path(dir.path()) / "disk";
-  ASSERT_EQ(tools::init_disk(disk, false, {data, data}, out), 0) << out.str();
+  ASSERT_EQ(tools::init_disk(disk, false, {data, data}, out, out), 0) << out.str();
   for (const auto& [name, bytes] : defaults) EXPECT_EQ(read_file(disk / name), bytes) << name;
   EXPECT_TRUE(tools::is_quorva_disk(disk, nullptr));
 
@@ -549,10 +550,149 @@ TEST(LauncherInit, CopiesTheDefaultFilesAndBuildsTheReservedWordFile) {
   EXPECT_EQ(key_length, 10);
   EXPECT_EQ(keys, (std::vector<std::string>{padded("DATE", 10), padded("NAME", 10), padded("RECNO", 10)}));
 
-  // A second init never overwrites a disk.
+  // A second init never touches a disk.
   std::ostringstream again;
-  EXPECT_NE(tools::init_disk(disk, false, {data, data}, again), 0);
-  EXPECT_NE(again.str().find("already holds"), std::string::npos) << again.str();
+  EXPECT_NE(tools::init_disk(disk, false, {data, data}, again, again), 0);
+  EXPECT_NE(again.str().find("is not empty"), std::string::npos) << again.str();
+  for (const auto& [name, bytes] : defaults) EXPECT_EQ(read_file(disk / name), bytes) << name;
+}
+
+// The entries of a folder, by name, sorted; hidden ones included.
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A copy of the source tree's data and demo folders that a case may spoil.
+struct InitSources {
+  explicit InitSources(const fs::path& root) : data(root / "data"), demo(root / "demo") {
+    const fs::path source = QUORVA_SOURCE_DIR;
+    fs::create_directories(root);
+    fs::copy(source / "data", data, fs::copy_options::recursive);
+    fs::copy(source / "demo", demo, fs::copy_options::recursive);
+  }
+  fs::path data, demo;
+};
+
+// A fresh disk is laid out in an empty or absent folder, all or nothing:
+// whatever fails part-way, the place is left exactly as it was (no half
+// disk, no temporary folder beside it or in it), and the message says
+// quorva and the system's reason.
+struct InitFailure {
+  const char* name;
+  std::function<void(InitSources&, const fs::path& disk)> arrange;  // spoils the sources or the place
+  const char* message;                                              // in the error output
+};
+
+class LauncherInitFailure : public testing::TestWithParam<InitFailure> {};
+
+TEST_P(LauncherInitFailure, LeavesThePlaceAsItWas) {
+  testing_support::TempDir dir;
+  const fs::path root = fs::path(dir.path());
+  InitSources sources(root / "sources");
+  const fs::path parent = root / "home", disk = parent / "disk";
+  fs::create_directories(parent);
+  GetParam().arrange(sources, disk);
+  const std::vector<std::string> parent_before = entries_of(parent), disk_before = entries_of(disk);
+  const bool existed = fs::exists(disk);
+
+  std::ostringstream out, err;
+  EXPECT_EQ(tools::init_disk(disk, true, {sources.data, sources.demo}, out, err), 1);
+  EXPECT_NE(err.str().find(GetParam().message), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().rfind("quorva: ", 0), 0u) << err.str();
+  EXPECT_EQ(err.str().find("tkam"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(entries_of(parent), parent_before);
+  EXPECT_EQ(fs::exists(disk), existed);
+  EXPECT_EQ(entries_of(disk), disk_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherInitFailure,
+    testing::Values(
+        InitFailure{"NoDemoFolder", [](InitSources& s, const fs::path&) { fs::remove_all(s.demo); },
+                    "demo manifest"},
+        InitFailure{"NoDemoFolderIntoAnEmptyFolder",
+                    [](InitSources& s, const fs::path& disk) {
+                      fs::remove_all(s.demo);
+                      fs::create_directories(disk);
+                    },
+                    "No such file or directory"},
+        InitFailure{"ADumpMissingAfterOthersAreLoaded",
+                    [](InitSources& s, const fs::path&) { fs::remove(s.demo / "CUSTRPT.PD.dump"); },
+                    "CUSTRPT.PD.dump: No such file or directory"},
+        InitFailure{"ADumpThatIsAFolder",
+                    [](InitSources& s, const fs::path&) {
+                      fs::remove(s.demo / "CUSTRPT.PD.dump");
+                      fs::create_directories(s.demo / "CUSTRPT.PD.dump");
+                    },
+                    "CUSTRPT.PD.dump: a folder"},
+        InitFailure{"AKeyedFileListedTwice",
+                    [](InitSources& s, const fs::path&) {
+                      std::ofstream(s.demo / "disk.txt", std::ios::app) << "keyed DEMO.SY 110 U\n";
+                    },
+                    "DEMO.SY: already exists"},
+        InitFailure{"NoDefaultKeyTable",
+                    [](InitSources& s, const fs::path&) { fs::remove(s.data / "TABLE.KYS"); },
+                    "TABLE.KYS: No such file or directory"},
+        InitFailure{
+            "AFolderHoldingAFile",
+            [](InitSources&, const fs::path& disk) {
+              fs::create_directories(disk);
+              write_file(disk / "notes.txt", "mine\n");
+            },
+            "is not empty (it holds notes.txt); a fresh disk is laid out in an empty or absent folder"},
+        InitFailure{"AFolderHoldingTheUsersOwnDemoSystem",
+                    [](InitSources&, const fs::path& disk) {
+                      fs::create_directories(disk);
+                      write_file(disk / "DEMO.SY", "mine\n");
+                    },
+                    "is not empty (it holds DEMO.SY)"},
+        InitFailure{"AFileInPlaceOfTheFolder",
+                    [](InitSources&, const fs::path& disk) { write_file(disk, "mine\n"); },
+                    "is a file; a fresh disk is laid out in an empty or absent folder"},
+        InitFailure{"AFolderWhoseParentIsMissing",
+                    [](InitSources&, const fs::path& disk) { fs::remove_all(disk.parent_path()); },
+                    "cannot create the folder"}),
+    [](const testing::TestParamInfo<InitFailure>& info) { return std::string(info.param.name); });
+
+// The case of a missing parent names the system's reason too, and neither
+// the parent nor the folder is made.
+TEST(LauncherInit, AMissingParentIsNamedWithTheReason) {
+  testing_support::TempDir dir;
+  const fs::path disk = fs::path(dir.path()) / "no" / "disk";
+  std::ostringstream out, err;
+  const fs::path source = QUORVA_SOURCE_DIR;
+  EXPECT_EQ(tools::init_disk(disk, false, {source / "data", source / "demo"}, out, err), 1);
+  EXPECT_NE(err.str().find("cannot create the folder " + disk.string() + ": No such file or directory"),
+            std::string::npos)
+      << err.str();
+  EXPECT_FALSE(fs::exists(disk.parent_path()));
+}
+
+// On success init says what it laid out and how to start a session there;
+// into an empty folder the disk's files land in the folder itself, with
+// nothing else beside them.
+TEST(LauncherInit, SaysWhatItLaidOutAndHowToStart) {
+  testing_support::TempDir dir;
+  const fs::path source = QUORVA_SOURCE_DIR;
+  const fs::path disk = fs::path(dir.path()) / "my disk";
+  fs::create_directories(disk);
+  std::ostringstream out, err;
+  ASSERT_EQ(tools::init_disk(disk, true, {source / "data", source / "demo"}, out, err, "/opt/q/bin/quorva"),
+            0)
+      << err.str();
+  EXPECT_EQ(err.str(), "");
+  for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A", "RESERVED.", "DEMO.SY", "CUSTRPT.PD"})
+    EXPECT_NE(out.str().find(std::string(" ") + name), std::string::npos) << name << "\n" << out.str();
+  EXPECT_NE(out.str().find("cd '" + disk.string() + "' && /opt/q/bin/quorva\n"), std::string::npos)
+      << out.str();
+  for (const std::string& name : entries_of(disk)) EXPECT_NE(name[0], '.') << name;
+  EXPECT_EQ(entries_of(fs::path(dir.path())), std::vector<std::string>{"my disk"});
+  EXPECT_TRUE(tools::is_quorva_disk(disk, nullptr));
 }
 
 // The files of a fresh disk belong to it: their mode is what the umask gives
@@ -579,7 +719,7 @@ TEST(LauncherInit, NewFilesFollowTheUmask) {
   const mode_t saved = ::umask(022);
   std::ostringstream out;
   const fs::path disk = fs::path(dir.path()) / "disk";
-  const int status = tools::init_disk(disk, true, {data, demo}, out);
+  const int status = tools::init_disk(disk, true, {data, demo}, out, out);
   ::umask(saved);
   ASSERT_EQ(status, 0) << out.str();
   for (const char* name : {"TABLE.KYS", "SCREEN.KYS", "FD01", "FD01A", "NOTES", "DEMO.BMF"}) {
@@ -606,7 +746,7 @@ TEST(LauncherInit, DemoDiskHoldsEveryKeyOfItsDumps) {
   const tools::InstallFolders from{source / "data", source / "demo"};
   const fs::path disk = fs::path(dir.path()) / "disk";
   std::ostringstream out;
-  ASSERT_EQ(tools::init_disk(disk, true, from, out), 0) << out.str();
+  ASSERT_EQ(tools::init_disk(disk, true, from, out, out), 0) << out.str();
   ASSERT_TRUE(tools::is_quorva_disk(disk, nullptr));
 
   platform::KeyedEngine engine;
@@ -697,6 +837,34 @@ TEST(LauncherInit, DemoDiskHoldsEveryKeyOfItsDumps) {
     EXPECT_EQ(k.substr(23, 4), "\xCD\xCC\x54\x84");
   }
   EXPECT_TRUE(format);
+}
+
+// Command lines the launcher cannot act on are usage errors (status 2),
+// refused before anything is made or started.
+TEST(LauncherMain, RefusesExtraAndRepeatedArguments) {
+  testing_support::TempDir dir;
+  const std::vector<std::vector<std::string>> wrong = {{"--help", "extra"},
+                                                       {"-h", "init"},
+                                                       {"--version", "x"},
+                                                       {"init"},
+                                                       {"init", "x", "y"},
+                                                       {"init", "x", "--demo", "--demo"},
+                                                       {"init", "--demo", "x", "-v"},
+                                                       {"init", ""},
+                                                       {"frobnicate"},
+                                                       {"init", "--force", "x"}};
+  for (const auto& args : wrong) {
+    RecordingStarter starter;
+    std::ostringstream out, err;
+    std::string line;
+    for (const auto& a : args) line += " " + a;
+    EXPECT_EQ(tools::quorva_main(args, "quorva", starter, out, err), 2) << line;
+    EXPECT_EQ(err.str().rfind("quorva: ", 0), 0u) << line << ": " << err.str();
+    EXPECT_NE(err.str().find("usage: quorva"), std::string::npos) << line;
+    EXPECT_EQ(out.str(), "") << line;
+    EXPECT_TRUE(starter.started.empty()) << line;
+    EXPECT_TRUE(entries_of(fs::path(dir.path())).empty()) << line;
+  }
 }
 
 TEST(LauncherMain, ReportsVersionAndUsage) {

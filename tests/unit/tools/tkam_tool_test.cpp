@@ -103,6 +103,7 @@ TEST_F(TkamToolTest, BadInputIsRefusedAndAddsNothing) {
   ASSERT_EQ(tkam("create KEYS.SY 4").status, 0);
   ASSERT_EQ(tkam("load KEYS.SY", "OLD\n").status, 0);
   write_file("TEXT.SY", "just text\n");
+  std::filesystem::create_directory("FOLDER");
   struct Case {
     const char* args;
     const char* input;
@@ -122,7 +123,12 @@ TEST_F(TkamToolTest, BadInputIsRefusedAndAddsNothing) {
       {"load TEXT.SY", "A\n", "not a keyed file"},
       {"dump TEXT.SY", "", "not a keyed file"},
       {"info TEXT.SY", "", "not a keyed file"},
-      {"info MISSING.SY", "", "MISSING.SY"},
+      // The system's reason, where the system has one.
+      {"info MISSING.SY", "", "tkam: MISSING.SY: cannot open: No such file or directory"},
+      {"dump FOLDER", "", "tkam: FOLDER: cannot open: Is a directory"},
+      {"load KEYS.SY NO.DUMP", "", "tkam: NO.DUMP: cannot read the dump: No such file or directory"},
+      {"load KEYS.SY FOLDER", "", "tkam: KEYS.SY: cannot read the dump: Is a directory; nothing loaded"},
+      {"create NO/NEW.SY 4", "", "tkam: NO/NEW.SY: cannot create: No such file or directory"},
       {"create KEYS.SY 4", "", "exists"},
       {"create NEW.SY 111", "", "NEW.SY"},
       {"create NEW.SY 0", "", "NEW.SY"},
