@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# A run/ that holds no disk and is not empty is refused by init, never
+# cleared: it may hold the user's own files.
 if [ ! -e run/FD01 ]; then
-  rm -rf run
   build/bin/quorva init run --demo
 fi
 cd run
