@@ -62,14 +62,14 @@ std::optional<Harbour> find_harbour(std::string& problem) {
     const fs::path bin = fs::path(prefix) / "bin";
     if (executable_file(bin / "hbmk2") && executable_file(bin / "harbour")) return Harbour{bin / "hbmk2"};
     problem = std::string("Harbour not found: ") + kHarbourVariable + "=" + prefix +
-              " holds no bin/harbour and bin/hbmk2";
+              "\nholds no bin/harbour and bin/hbmk2";
     return std::nullopt;
   }
   if (auto hbmk2 = platform::find_on_path("hbmk2");
       hbmk2 && executable_file(hbmk2->parent_path() / "harbour"))
     return Harbour{*hbmk2};
   problem = std::string("Harbour not found: set ") + kHarbourVariable +
-            " to the folder holding bin/harbour and bin/hbmk2, or put them on the PATH";
+            " to the folder holding bin/harbour\nand bin/hbmk2, or put them on the PATH";
   return std::nullopt;
 }
 

@@ -19,7 +19,8 @@ struct Harbour {
 
 // Harbour from QUORVA_HARBOUR (a prefix holding bin/harbour and bin/hbmk2),
 // else hbmk2 and harbour in one folder of the PATH. Nothing, with a message
-// naming QUORVA_HARBOUR in `problem`, when neither holds them.
+// naming QUORVA_HARBOUR in `problem` (lines of at most 79 characters but
+// for a long prefix, ended by LF), when neither holds them.
 std::optional<Harbour> find_harbour(std::string& problem);
 
 struct CompilerSwitches {

@@ -50,7 +50,7 @@ int run_kestrun(const std::vector<std::string>& arguments) {
   }
   if (!missing.empty()) return link_fault(error_file, missing);
   const auto harbour = find_harbour(problem);
-  if (!harbour) return link_fault(error_file, {problem});
+  if (!harbour) return link_fault(error_file, output_lines(problem));
   for (const std::string& name : commands->objects) {
     if (platform::file_exists(dir + name + ".OBJ"))
       objects.push_back(platform::resolve_name(dir + name + ".OBJ"));

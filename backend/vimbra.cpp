@@ -69,7 +69,7 @@ int run_vimbra() {
     return 2;
   }
   const auto harbour = find_harbour(problem);
-  if (!harbour) return build_fault(*job, {problem}, "Compilation");
+  if (!harbour) return build_fault(*job, output_lines(problem), "Compilation");
 
   const std::string source = job->file(".PRG");
   if (!platform::file_exists(source)) return build_fault(*job, {source + " not found"}, "Compilation");

@@ -3,6 +3,9 @@
 // Libraries options, and the link command file of a batch.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,29 @@ TEST(HandoffJob, ValuesThatCannotBeUsedAreRefused) {
     EXPECT_FALSE(backend::read_job(c.values, problem)) << c.what;
     EXPECT_FALSE(problem.empty()) << c.what;
   }
+}
+
+// The fault of a missing Harbour names the variable, in lines the
+// error-file review shows whole.
+TEST(FindHarbour, AMissingHarbourNamesTheVariableInLinesOfTheReviewsWidth) {
+  const char* old_harbour = std::getenv("QUORVA_HARBOUR");
+  const std::string saved_harbour = old_harbour ? old_harbour : "", saved_path = std::getenv("PATH");
+  ::unsetenv("QUORVA_HARBOUR");
+  ::setenv("PATH", "/nonexistent", 1);
+  std::string problem;
+  EXPECT_FALSE(backend::find_harbour(problem));
+  ::setenv("QUORVA_HARBOUR", "/nonexistent", 1);
+  std::string with_prefix;
+  EXPECT_FALSE(backend::find_harbour(with_prefix));
+  ::setenv("PATH", saved_path.c_str(), 1);
+  if (old_harbour) ::setenv("QUORVA_HARBOUR", saved_harbour.c_str(), 1);
+  else ::unsetenv("QUORVA_HARBOUR");
+
+  EXPECT_EQ(problem,
+            "Harbour not found: set QUORVA_HARBOUR to the folder holding bin/harbour\n"
+            "and bin/hbmk2, or put them on the PATH");
+  EXPECT_EQ(with_prefix,
+            "Harbour not found: QUORVA_HARBOUR=/nonexistent\nholds no bin/harbour and bin/hbmk2");
 }
 
 TEST(CompilerSwitches, DosSwitchesBecomeHarbours) {
