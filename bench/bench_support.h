@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/program.h"
+#include "generator/menu_program.h"
 #include "platform/child_process.h"
 #include "platform/keyed_engine.h"
 #include "platform/machine.h"
@@ -177,6 +178,30 @@ inline std::string nul_padded(const std::string& text, std::size_t width) {
   std::string out = text.substr(0, width);
   out.resize(width, '\0');
   return out;
+}
+
+// The entries of ten menus of 21 items: a menu entry "D", item entries "E"
+// whose actions are programs, other menus and RETURN, and a message entry
+// "F" for every item.
+inline std::vector<std::string> ten_menus_of_21_items() {
+  std::vector<std::string> keys = {"A\x05" + nul_padded("BENCHMNU", 10) + nul_padded("Benchmark menus", 25) +
+                                   '\0' + nul_padded("BENCH", 10)};
+  for (int m = 0; m < generator::kMenuCount; ++m) {
+    const std::string menu = nul_padded("MENU" + std::to_string(m), 10);
+    keys.push_back("D" + menu + nul_padded("Menu number " + std::to_string(m) + " of the benchmark", 50));
+    for (int i = 1; i <= generator::kMaxMenuItems; ++i) {
+      std::string action = i == generator::kMaxMenuItems ? "RETURN"
+                           : i % 5 == 0                  ? "MENU" + std::to_string((m + 1) % 10)
+                                        : "P" + std::to_string(m) + "ITEM" + std::to_string(i);
+      const char seq = static_cast<char>(i);
+      keys.push_back(
+          "E" + menu + seq + nul_padded(action, 10) + std::string(2, '\0') +
+          nul_padded("Item " + std::to_string(i) + " of menu " + std::to_string(m) + " [choice]", 50));
+      keys.push_back("F" + menu + seq +
+                     nul_padded("Runs item " + std::to_string(i) + " of menu " + std::to_string(m), 70));
+    }
+  }
+  return keys;
 }
 
 // A bare SQLite connection with the settings of a keyed-file connection:

@@ -26,29 +26,6 @@
 
 namespace {
 
-using bench_support::nul_padded;
-
-// Ten menus of 21 items, every item with a message.
-std::vector<std::string> menu_entries() {
-  std::vector<std::string> keys = {"A\x05" + nul_padded("BENCHMNU", 10) + nul_padded("Benchmark menus", 25) +
-                                   '\0' + nul_padded("BENCH", 10)};
-  for (int m = 0; m < generator::kMenuCount; ++m) {
-    const std::string menu = nul_padded("MENU" + std::to_string(m), 10);
-    keys.push_back("D" + menu + nul_padded("Menu number " + std::to_string(m) + " of the benchmark", 50));
-    for (int i = 1; i <= generator::kMaxMenuItems; ++i) {
-      const std::string action = i == generator::kMaxMenuItems ? "RETURN"
-                                 : i % 5 == 0                  ? "MENU" + std::to_string((m + 1) % 10)
-                                              : "P" + std::to_string(m) + "ITEM" + std::to_string(i);
-      const char seq = static_cast<char>(i);
-      keys.push_back("E" + menu + seq + nul_padded(action, 10) + std::string(2, '\0') +
-                     nul_padded("Item " + std::to_string(i) + " of menu " + std::to_string(m), 50));
-      keys.push_back("F" + menu + seq +
-                     nul_padded("Runs item " + std::to_string(i) + " of menu " + std::to_string(m), 70));
-    }
-  }
-  return keys;
-}
-
 // The terminal's keyboard with the look at waiting keys made as a key wait
 // of no time, which shows the screen first.
 class ShowingBeforeEachLook : public platform::Keyboard {
@@ -71,7 +48,7 @@ struct OnTerminal {
     machine = std::make_unique<platform::Machine>(
         platform::Machine{video, keyboard, clock, sound, shell, engine, printer});
     p = std::make_unique<framework::Program>(*machine);
-    bench_support::make_keyed_file(engine, "BENCHMNU.PD", menu_entries());
+    bench_support::make_keyed_file(engine, "BENCHMNU.PD", bench_support::ten_menus_of_21_items());
     opened = definitions::open_channel(*p, generator::kMenuProgramChannel, "BENCHMNU.PD") == 0;
     framework::page_heading(*p, "PROGRAM GENERATION");
     terminal->present();
@@ -136,7 +113,7 @@ void BM_MenuGenerationOnTerminalShowingTheScreenAtEveryLook(benchmark::State& st
 // The reference: the same generation on a machine without a terminal.
 void BM_MenuGenerationWithoutTerminal(benchmark::State& state) {
   bench_support::ProgramInTempFolder b("quorva-menu-screen-bench-");
-  b.create("BENCHMNU.PD", menu_entries());
+  b.create("BENCHMNU.PD", bench_support::ten_menus_of_21_items());
   if (definitions::open_channel(b.p, generator::kMenuProgramChannel, "BENCHMNU.PD") != 0) {
     state.SkipWithError("the program definition cannot be opened");
     return;

@@ -27,38 +27,13 @@ namespace fs = std::filesystem;
 constexpr double kTargetMs = 5.0;
 
 using Bench = bench_support::ProgramInTempFolder;
-using bench_support::nul_padded;
-
-// The entries of ten menus of 21 items: a menu entry "D", item entries "E"
-// whose actions are programs, other menus and RETURN, and a message entry
-// "F" for every item.
-std::vector<std::string> menu_entries() {
-  std::vector<std::string> keys = {"A\x05" + nul_padded("BENCHMNU", 10) + nul_padded("Benchmark menus", 25) +
-                                   '\0' + nul_padded("BENCH", 10)};
-  for (int m = 0; m < generator::kMenuCount; ++m) {
-    const std::string menu = nul_padded("MENU" + std::to_string(m), 10);
-    keys.push_back("D" + menu + nul_padded("Menu number " + std::to_string(m) + " of the benchmark", 50));
-    for (int i = 1; i <= generator::kMaxMenuItems; ++i) {
-      std::string action = i == generator::kMaxMenuItems ? "RETURN"
-                           : i % 5 == 0                  ? "MENU" + std::to_string((m + 1) % 10)
-                                        : "P" + std::to_string(m) + "ITEM" + std::to_string(i);
-      const char seq = static_cast<char>(i);
-      keys.push_back(
-          "E" + menu + seq + nul_padded(action, 10) + std::string(2, '\0') +
-          nul_padded("Item " + std::to_string(i) + " of menu " + std::to_string(m) + " [choice]", 50));
-      keys.push_back("F" + menu + seq +
-                     nul_padded("Runs item " + std::to_string(i) + " of menu " + std::to_string(m), 70));
-    }
-  }
-  return keys;
-}
 
 // With `write_source` the source file is written (to a temporary name,
 // flushed to the disk and renamed into place); without it the generated text
 // is only returned, which shows the part the disk takes.
 void menu_program(benchmark::State& state, bool write_source) {
   Bench b("quorva-menu-bench-");
-  b.create("BENCHMNU.PD", menu_entries());
+  b.create("BENCHMNU.PD", bench_support::ten_menus_of_21_items());
   if (definitions::open_channel(b.p, generator::kMenuProgramChannel, "BENCHMNU.PD") != 0) {
     state.SkipWithError("the program definition cannot be opened");
     return;
@@ -87,7 +62,7 @@ void BM_MenuProgramOfTenMenusOf21ItemsTextOnly(benchmark::State& state) { menu_p
 // file write.
 void BM_SameBytesThroughTemporaryFile(benchmark::State& state) {
   Bench b("quorva-menu-bench-");
-  b.create("BENCHMNU.PD", menu_entries());
+  b.create("BENCHMNU.PD", bench_support::ten_menus_of_21_items());
   definitions::open_channel(b.p, generator::kMenuProgramChannel, "BENCHMNU.PD");
   generator::MenuGeneration in;
   in.dialect = generator::Dialect::C;
@@ -106,7 +81,7 @@ void BM_SameBytesThroughTemporaryFile(benchmark::State& state) {
 // a bare SQLite connection with nothing made of them.
 void BM_BareReadOfTheSameEntries(benchmark::State& state) {
   Bench b("quorva-menu-bench-");
-  b.create("BENCHMNU.PD", menu_entries());
+  b.create("BENCHMNU.PD", bench_support::ten_menus_of_21_items());
   bench_support::BareSqlite s("BENCHMNU.PD");
   sqlite3_stmt* all = s.prepare("SELECT k FROM keys WHERE k >= ?1 ORDER BY k");
   std::size_t bytes = 0;
@@ -123,7 +98,7 @@ void BM_BareReadOfTheSameEntries(benchmark::State& state) {
 // its entry, for each item its message, the item again and the one after.
 void BM_BareLookUpsOfTheGeneration(benchmark::State& state) {
   Bench b("quorva-menu-bench-");
-  const std::vector<std::string> entries = menu_entries();
+  const std::vector<std::string> entries = bench_support::ten_menus_of_21_items();
   b.create("BENCHMNU.PD", entries);
   bench_support::BareSqlite s("BENCHMNU.PD");
   sqlite3_stmt* from = s.prepare("SELECT k FROM keys WHERE k >= ?1 ORDER BY k LIMIT 1");

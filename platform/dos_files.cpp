@@ -308,16 +308,24 @@ std::optional<std::vector<std::string>> read_text_head(std::string_view dos_name
 
 namespace {
 
-bool write_file_as_whole(std::string_view dos_name, std::string_view bytes, const struct timespec* modified,
-                         bool force_to_disk, int* error) {
-  int dummy = 0;
-  int& err = error ? *error : dummy;
+// The file a whole-file write goes to: empty, with the errno in `err`, when
+// the name resolves to nothing or to a folder.
+fs::path write_target(std::string_view dos_name, int& err) {
   err = 0;
   fs::path target = resolve_name(dos_name);
   if (target.empty() || is_folder(target)) {
     err = target.empty() ? ENOENT : EISDIR;
-    return false;
+    return {};
   }
+  return target;
+}
+
+bool write_file_as_whole(std::string_view dos_name, std::string_view bytes, const struct timespec* modified,
+                         bool force_to_disk, int* error) {
+  int dummy = 0;
+  int& err = error ? *error : dummy;
+  const fs::path target = write_target(dos_name, err);
+  if (target.empty()) return false;
   fs::path temp;
   int fd = open_temp_beside(target, temp);
   if (fd < 0) {
@@ -346,12 +354,8 @@ bool write_file_as_whole(std::string_view dos_name, std::string_view bytes, cons
 bool overwrite_in_place(std::string_view dos_name, std::string_view bytes, int* error) {
   int dummy = 0;
   int& err = error ? *error : dummy;
-  err = 0;
-  fs::path target = resolve_name(dos_name);
-  if (target.empty() || is_folder(target)) {
-    err = target.empty() ? ENOENT : EISDIR;
-    return false;
-  }
+  const fs::path target = write_target(dos_name, err);
+  if (target.empty()) return false;
   int fd = sys::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0) {
     err = errno;
