@@ -540,12 +540,16 @@ void Driver::work_on_module() {
   int error = 0;
   const std::string grf = options_file_name(dir(), g_.system);
   if (!save_options(grf, o, &error)) framework::raise_file_error(error, grf, 4100);
-  if (g_.batch) {
-    if (!write_batch_progress({g_.run.name, g_.program}, &error))
+  if (!g_.batch) delete_batch_progress();
+  // In a batch the progress file names this module as the one started only
+  // once nothing a kill can leave would pass it as done: before it is handed
+  // on or passed over, and for a generation once its source is dated
+  // unfinished. A session that resumes the batch then never moves past a
+  // module whose old source stands in for a generation cut short.
+  auto mark_started = [&] {
+    if (g_.batch && !write_batch_progress({g_.run.name, g_.program}, &error))
       framework::raise_file_error(error, framework::kBatchProgressFile, 4110);
-  } else {
-    delete_batch_progress();
-  }
+  };
   fault_file_.clear();
   // The error files of an earlier run and the scratch files of the
   // generation cycle, each folder read at most once for the absent ones.
@@ -574,15 +578,20 @@ void Driver::work_on_module() {
   if (g_.batch && o.all_modules == "N" && o.generate == "Y" &&
       platform::file_exists(file(g_.program, ".PRG"))) {
     if (!generator::date_rule_selects(p_, g_, compile_only, &listing)) {
+      mark_started();
       if (compile_only) hand_on(kCompileProgram, true, 0, false, {});
       restart_vandor(p_, kReviewFlagClear);
     }
   } else if (o.all_modules == "S" && g_.process_flag == "N") {
+    mark_started();
     restart_vandor(p_, kReviewFlagClear);
   }
 
   // Dispatch.
-  if (o.generate == "N") hand_on(kCompileProgram, false, 0, false, {});
+  if (o.generate == "N") {
+    mark_started();
+    hand_on(kCompileProgram, false, 0, false, {});
+  }
   framework::show_message(
       p_, "", "Generation in progress. If required, press " + p_.keys.control_key_name + " & I to abort.",
       false, true);
@@ -590,6 +599,7 @@ void Driver::work_on_module() {
   // generation cut short anywhere leaves a source that selects the module.
   const std::string prg = file(g_.program, ".PRG");
   if (!write_unfinished_source(prg, "", &error)) framework::raise_file_error(error, prg, 4120);
+  mark_started();
   fault_ = false;
 
   RootTables tables;

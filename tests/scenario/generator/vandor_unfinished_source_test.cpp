@@ -172,7 +172,7 @@ TEST_F(VandorSource, LinkStepRefusesABatchWithAnUnfinishedSource) {
 // (SIGKILL) before its n-th file call of each kind, for every n up to the
 // last call the run makes. After every kill a new batch request selects the
 // module again, and a session that resumes the batch from what the kill
-// left never links it around an unfinished source.
+// left never links it.
 class VandorKilledGeneration : public VandorSource {
  protected:
   void SetUp() override {
@@ -292,6 +292,10 @@ TEST_F(VandorKilledGeneration, EveryStateAKillLeavesSelectsTheModuleAgain) {
   }
   fs::current_path(home);
   EXPECT_GT(kills, 0);
+  // A resumed session never moves past the module: what the kill left is
+  // either the old progress file (so the module is worked on again) or an
+  // unfinished source (which the link step refuses).
+  EXPECT_EQ(resumed_links, 0);
   EXPECT_EQ(resumed_unfinished_links, 0);
   RecordProperty("kills", kills);
   RecordProperty("selected_again", selected);
