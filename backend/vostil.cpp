@@ -73,7 +73,13 @@ int run_vostil() {
   if (!platform::write_whole_file(source, done.source, &error))
     return generation_fault(*job, source + " cannot be written: " + std::generic_category().message(error));
 
-  if (job->compile || job->link || job->compile_only) return hand_over("VIMBRA", area);
+  if (job->compile || job->link || job->compile_only) {
+    hand_over("VIMBRA", area);
+    // Only when VIMBRA could not be started: the review says so.
+    leave_fault(*job, FaultFile::Compilation, {"VIMBRA not found or cannot be started"},
+                "Compilation of " + job->program + " failed");
+    return back_to_vandor(*job, true, "");
+  }
   return back_to_vandor(*job, false, source + " generated");
 }
 
