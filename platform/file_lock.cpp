@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "platform/dos_files.h"
@@ -22,6 +23,12 @@ namespace {
 
 constexpr int kAttempts = 16;
 constexpr std::chrono::milliseconds kWaitStep{5};
+
+// The descriptors this program left held for the program that replaces it.
+std::set<int>& left_here() {
+  static std::set<int> fds;
+  return fds;
+}
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -86,6 +93,8 @@ LockResult FileLock::take_once(std::string_view dos_name, LockMode mode, int* er
     if (rc != 0) {
       const int e = errno;
       ::close(fd);
+      if (e == EWOULDBLOCK && mode == LockMode::Exclusive && take_over_kept(opened, path))
+        return LockResult::Locked;
       if (e == EWOULDBLOCK) return LockResult::Busy;
       err = e;
       return LockResult::Failed;
@@ -103,6 +112,58 @@ LockResult FileLock::take_once(std::string_view dos_name, LockMode mode, int* er
   }
   err = EAGAIN;
   return LockResult::Failed;
+}
+
+bool FileLock::keep_across_replacement() {
+  if (fd_ < 0) return false;
+  const int flags = ::fcntl(fd_, F_GETFD);
+  return flags >= 0 && ::fcntl(fd_, F_SETFD, flags & ~FD_CLOEXEC) == 0;
+}
+
+void FileLock::close_on_replacement() {
+  if (fd_ < 0) return;
+  const int flags = ::fcntl(fd_, F_GETFD);
+  if (flags >= 0) ::fcntl(fd_, F_SETFD, flags | FD_CLOEXEC);
+}
+
+void FileLock::leave_held() {
+  if (fd_ < 0) return;
+  left_here().insert(fd_);
+  fd_ = -1;
+}
+
+void release_left_locks() {
+  for (int fd : left_here()) ::close(fd);
+  left_here().clear();
+}
+
+bool FileLock::take_over_kept(const struct stat& opened, const std::filesystem::path& path) {
+  // Only a descriptor kept open across exec on purpose: every other one of
+  // the program's own (and those a forked child shares with its parent) is
+  // closed on exec.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (...) {
+      continue;
+    }
+    if (left_here().count(fd) != 0) continue;  // left for the next program, not taken back
+    const int flags = ::fcntl(fd, F_GETFD);
+    struct stat kept;
+    if (flags < 0 || (flags & FD_CLOEXEC) != 0 || ::fstat(fd, &kept) != 0 || !same_file(kept, opened))
+      continue;
+    // The lock of the kept descriptor is this program's own: taking it again
+    // through the same open file succeeds.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
+    ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    fd_ = fd;
+    owner_ = ::getpid();
+    path_ = path;
+    return true;
+  }
+  return false;
 }
 
 void FileLock::release() {

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -38,6 +40,20 @@ class FileLock {
   // operations), never over a wait for the user.
   LockResult take(std::string_view dos_name, LockMode mode, double wait_seconds, int* error = nullptr);
   bool held() const { return fd_ >= 0; }
+  // Keeps the lock held across the replacement of this program by the next
+  // one (its descriptor is no longer closed on exec), which takes it over
+  // with take(): an exclusive take of a lock file that finds it busy looks
+  // for such a descriptor of its own first. For a hand-over to a program
+  // that takes the same lock at its start; the lock is never free in
+  // between. False when the descriptor cannot be kept.
+  bool keep_across_replacement();
+  // Closes the descriptor on exec again (after a replacement that failed).
+  void close_on_replacement();
+  // Lets go of the descriptor without closing it or removing the lock
+  // file: the lock stays with the open descriptor (kept across the
+  // replacement, for the next program to take over). The program that let
+  // go never takes it over itself.
+  void leave_held();
   // Removes the lock file and gives the lock up; nothing when not held. A
   // child process that inherited the descriptor never removes the file, and
   // neither does a shared holder while other holders remain.
@@ -45,10 +61,18 @@ class FileLock {
 
  private:
   LockResult take_once(std::string_view dos_name, LockMode mode, int* error);
+  // Takes over a descriptor of this program, left open across its start by
+  // the program it replaced, on the lock file `opened` (which the name still
+  // names); true when it did.
+  bool take_over_kept(const struct stat& opened, const std::filesystem::path& path);
 
   int fd_ = -1;
   pid_t owner_ = 0;
   std::filesystem::path path_;
 };
+
+// Gives up every lock this program left held for the next one: after a
+// replacement that failed, the locks are nobody's otherwise.
+void release_left_locks();
 
 }  // namespace platform

@@ -128,6 +128,11 @@ struct Machine {
   Shell& shell;
   KeyedEngine& engine;
   Printer& printer;
+  // True when a program that ends for another one is replaced by it (exec),
+  // so that what it keeps open across the replacement reaches the next
+  // program; false where programs run one after another in one process, as
+  // the tests run them.
+  bool replaced_by_exec = false;
 };
 
 }  // namespace platform

@@ -57,7 +57,7 @@ RealMachine::RealMachine(std::unique_ptr<Video> video_buffer, std::unique_ptr<Te
       clock([this] { terminal->present(); }),
       sound(*terminal),
       shell(*terminal),
-      machine{video, *terminal, clock, sound, shell, engine, printer} {}
+      machine{video, *terminal, clock, sound, shell, engine, printer, true} {}
 
 std::unique_ptr<RealMachine> RealMachine::open(std::string& error) {
   // The terminal is opened first, on a buffer the machine then takes over,

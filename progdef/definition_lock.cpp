@@ -41,4 +41,14 @@ bool lock_program_definition(framework::Program& p, const std::string& program) 
 
 void unlock_program_definition(framework::Program& p) { held_locks().erase(&p); }
 
+void pass_program_definition_lock(framework::Program& p) {
+  // Programs that follow one another in one process take the lock afresh.
+  if (!p.machine.replaced_by_exec) return;
+  auto& locks = held_locks();
+  auto it = locks.find(&p);
+  if (it == locks.end()) return;
+  if (it->second.lock.keep_across_replacement()) it->second.lock.leave_held();
+  locks.erase(it);
+}
+
 }  // namespace progdef

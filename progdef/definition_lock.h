@@ -23,6 +23,14 @@ constexpr const char* kProgramLocked = "Program definition is being edited in an
 bool lock_program_definition(framework::Program& p, const std::string& program);
 // Gives up the lock `p` holds, if any.
 void unlock_program_definition(framework::Program& p);
+// Hands the lock `p` holds on to the program that replaces it and takes the
+// same lock at its start (VOLTRA3 after the entry stage, the entry stage
+// when VOLTRA3 goes back to it): the lock stays held through the
+// replacement, so no other program can take the definition in between.
+// When the descriptor cannot be kept, or the next program does not replace
+// this one by exec (`Machine::replaced_by_exec`), the lock is given up as
+// before.
+void pass_program_definition_lock(framework::Program& p);
 
 // Gives up the lock of `p` when it goes out of scope.
 struct DefinitionHold {

@@ -600,6 +600,7 @@ std::optional<Step> EntryScreen::confirm() {
   close_channel(p, kListChannel);
   p.files.close_all();
   p.chain.channels = p.machine.engine.open_channels();
+  pass_program_definition_lock(p);
   hand_over(p, report_stage_values(e), kReportStage);
 }
 

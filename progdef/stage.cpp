@@ -191,6 +191,8 @@ void leave_stage(Stage& s, int code) {
   // The keyed channels stay open for the next stage; every other file closes.
   p.files.close_all();
   p.chain.channels = p.machine.engine.open_channels();
+  // Going back, the entry stage takes the definition's lock at its start.
+  if (code == kLeaveBack) pass_program_definition_lock(p);
   hand_over(p, s.values, code == kLeaveComplete ? kFirstStage : kSecondStage);
 }
 

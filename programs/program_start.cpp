@@ -9,6 +9,7 @@
 
 #include "framework/frame.h"
 #include "framework/program.h"
+#include "platform/file_lock.h"
 #include "platform/program_replacement.h"
 #include "platform/real_machine.h"
 
@@ -51,6 +52,8 @@ int replace_program(platform::RealMachine& real, const std::string& next, platfo
   close_engine(real.engine);
   real.suspend();
   int error = platform::exec_program(*path, chain);
+  // The locks left held for the next program are nobody's now.
+  platform::release_left_locks();
   real.resume();
   reopen_channels(real.engine, chain);
   return error;

@@ -3,12 +3,14 @@
 // program dies or replaces itself with another program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "platform/file_lock.h"
 #include "tests/support/test_machine.h"
@@ -161,6 +163,85 @@ TEST_F(LockInAnotherProgram, IsReleasedWhenThatProgramIsReplacedByExec) {
   }
   EXPECT_EQ(result, LockResult::Locked) << "the program that replaced the holder holds nothing";
   end_child(pid);
+}
+
+// A lock kept across the replacement of its holder is taken over by the
+// program that replaces it, and is never free in between: another program
+// trying it all the while always finds it busy. A lock this program left
+// for the next one, and one a forked child shares with its parent, are
+// never taken over.
+TEST(FileLock, AKeptLockIsTakenOverByTheReplacingProgramAndNeverFreeInBetween) {
+  testing_support::TempDir dir;
+  int result[2], hold[2];
+  ASSERT_EQ(::pipe(result), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FileLock lock;
+    if (lock.take(kLockFile) != LockResult::Locked || !lock.keep_across_replacement()) ::_exit(3);
+    lock.leave_held();
+    if (::write(result[1], "T", 1) != 1) ::_exit(3);  // held: the parent may try it now
+    ::dup2(result[1], STDOUT_FILENO);
+    ::dup2(hold[0], STDIN_FILENO);
+    ::close(result[0]);
+    ::close(hold[1]);
+    const std::string taker = std::string(QUORVA_BIN_DIR) + "/lock_taker";
+    ::execl(taker.c_str(), "lock_taker", kLockFile, static_cast<char*>(nullptr));
+    ::_exit(4);
+  }
+  ::close(result[1]);
+  ::close(hold[0]);
+  char answer = 0;
+  ASSERT_EQ(::read(result[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'T');
+  // Try the lock until the replacing program says how it fared.
+  int free_while_handed_over = 0, tries = 0;
+  for (;;) {
+    pollfd p{result[0], POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1) {
+      ASSERT_EQ(::read(result[0], &answer, 1), 1);
+      break;
+    }
+    FileLock other;
+    if (other.take(kLockFile) == LockResult::Locked) ++free_while_handed_over;
+    ++tries;
+  }
+  EXPECT_EQ(answer, 'L') << "the replacing program did not take the lock over";
+  FileLock other;
+  EXPECT_EQ(other.take(kLockFile), LockResult::Busy) << "the replacing program holds it";
+  ::close(hold[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(other.take(kLockFile), LockResult::Locked) << "given up when the program ended";
+  ::close(result[0]);
+  RecordProperty("tries", tries);
+  EXPECT_EQ(free_while_handed_over, 0) << "of " << tries << " tries during the replacement";
+}
+
+TEST(FileLock, ALockLeftForTheNextProgramOrSharedByAForkIsNotTakenOver) {
+  testing_support::TempDir dir;
+  {
+    FileLock left;
+    ASSERT_EQ(left.take(kLockFile), LockResult::Locked);
+    ASSERT_TRUE(left.keep_across_replacement());
+    left.leave_held();
+    FileLock again;
+    EXPECT_EQ(again.take(kLockFile), LockResult::Busy) << "this program left it for the next one";
+    platform::release_left_locks();
+    EXPECT_EQ(again.take(kLockFile), LockResult::Locked) << "given up after a failed replacement";
+  }
+  FileLock parent;
+  ASSERT_EQ(parent.take(kLockFile), LockResult::Locked);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FileLock child;
+    ::_exit(child.take(kLockFile) == LockResult::Busy ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a forked child took its parent's lock over";
 }
 
 }  // namespace
