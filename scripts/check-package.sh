@@ -66,13 +66,16 @@ for exe in /proc/[0-9]*/exe; do readlink "$exe" 2>/dev/null || true; done \
 tmux -L "$socket" send-keys -t quorva Escape
 wait_for "End Session"
 tmux -L "$socket" send-keys -t quorva X
+# tmux marks the pane dead when its terminal closes, and learns the exit
+# status (or the signal) a moment later, when it reaps the program.
 end=$((SECONDS + deadline))
-until [ "$(tmux -L "$socket" list-panes -t quorva -F '#{pane_dead}')" = 1 ]; do
+ending=""
+until [ -n "$ending" ]; do
   ((SECONDS < end)) || { echo "the session did not end after X; the screen:"; screen; exit 1; }
   sleep 0.1
+  ending=$(tmux -L "$socket" list-panes -t quorva -F '#{pane_dead_status}#{?pane_dead_signal,signal #{pane_dead_signal},}')
 done
-status=$(tmux -L "$socket" list-panes -t quorva -F '#{pane_dead_status}')
-[ "$status" = 0 ] || { echo "the session ended with status $status"; screen; exit 1; }
+[ "$ending" = 0 ] || { echo "the session ended with status $ending"; screen; exit 1; }
 echo "a demo disk from the unpacked package ran a session to PROGRAM GENERATION and back"
 
 # lintian fails on an error; the warnings and notes are shown.
