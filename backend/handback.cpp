@@ -17,6 +17,17 @@ constexpr int kReviewStart = 2;  // chain indicator: VANDOR opens with the error
 
 }  // namespace
 
+std::optional<Job> handed_job(const char* self, platform::ChainArea& area) {
+  std::string problem;
+  area = platform::read_chain_area(self, &problem);
+  std::optional<Job> job;
+  if (area.chain_indicator == kFamilyStart) job = read_job(area.handoff_values, problem);
+  if (!job)
+    std::fprintf(stderr, "%s: no hand-off from VANDOR%s%s\n", self, problem.empty() ? "" : ": ",
+                 problem.c_str());
+  return job;
+}
+
 std::vector<std::string> output_lines(const std::string& output) {
   std::vector<std::string> lines = platform::split_text_lines(output);
   for (std::string& line : lines) {

@@ -4,6 +4,7 @@
 // batch or to show what came of a single program).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@
 #include "platform/chain_file.h"
 
 namespace backend {
+
+// The job VANDOR handed to `self` (VOSTIL or VIMBRA) in the chain area,
+// kept in `area` for the next program. Nothing, with a line on standard
+// error, when the program was not started with a hand-off.
+std::optional<Job> handed_job(const char* self, platform::ChainArea& area);
 
 // The error files of a job's module.
 enum class FaultFile { Generation, Compilation };

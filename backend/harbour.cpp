@@ -9,18 +9,13 @@
 #include <system_error>
 
 #include "platform/captured_run.h"
+#include "platform/program_replacement.h"
 
 namespace backend {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool executable_file(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec) &&
-         (fs::status(p, ec).permissions() & fs::perms::owner_exec) != fs::perms::none;
-}
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -60,13 +55,14 @@ std::optional<Harbour> find_harbour(std::string& problem) {
   const char* prefix = std::getenv(kHarbourVariable);
   if (prefix != nullptr && *prefix != '\0') {
     const fs::path bin = fs::path(prefix) / "bin";
-    if (executable_file(bin / "hbmk2") && executable_file(bin / "harbour")) return Harbour{bin / "hbmk2"};
+    if (platform::is_executable_file(bin / "hbmk2") && platform::is_executable_file(bin / "harbour"))
+      return Harbour{bin / "hbmk2"};
     problem = std::string("Harbour not found: ") + kHarbourVariable + "=" + prefix +
               "\nholds no bin/harbour and bin/hbmk2";
     return std::nullopt;
   }
   if (auto hbmk2 = platform::find_on_path("hbmk2");
-      hbmk2 && executable_file(hbmk2->parent_path() / "harbour"))
+      hbmk2 && platform::is_executable_file(hbmk2->parent_path() / "harbour"))
     return Harbour{*hbmk2};
   problem = std::string("Harbour not found: set ") + kHarbourVariable +
             " to the folder holding bin/harbour\nand bin/hbmk2, or put them on the PATH";

@@ -4,8 +4,6 @@
 // whole at its end. Faults go into {dir}{program}.ERR (and the batch's
 // error file); a build that succeeds leaves no stale ".ERR".
 #include <cctype>
-#include <cstdio>
-
 #include "backend/handback.h"
 #include "backend/harbour.h"
 #include "backend/job.h"
@@ -59,15 +57,10 @@ std::string shown_path(const std::filesystem::path& path) {
 }  // namespace
 
 int run_vimbra() {
+  platform::ChainArea area;
+  const std::optional<Job> job = handed_job("VIMBRA", area);
+  if (!job) return 2;
   std::string problem;
-  platform::ChainArea area = platform::read_chain_area("VIMBRA", &problem);
-  std::optional<Job> job;
-  if (area.chain_indicator == 1) job = read_job(area.handoff_values, problem);
-  if (!job) {
-    std::fprintf(stderr, "VIMBRA: no hand-off from VANDOR%s%s\n", problem.empty() ? "" : ": ",
-                 problem.c_str());
-    return 2;
-  }
   const auto harbour = find_harbour(problem);
   if (!harbour) return build_fault(*job, output_lines(problem), "Compilation");
 

@@ -2,7 +2,6 @@
 // lines become the finished program; other program types are not generated
 // by this system and leave a generation fault. Then on to VIMBRA when the
 // module is to be compiled or linked, else back to VANDOR.
-#include <cstdio>
 
 #include "backend/handback.h"
 #include "backend/job.h"
@@ -48,15 +47,10 @@ MenuSettings settings_of_disk() {
 }  // namespace
 
 int run_vostil() {
+  platform::ChainArea area;
+  const std::optional<Job> job = handed_job("VOSTIL", area);
+  if (!job) return 2;
   std::string problem;
-  platform::ChainArea area = platform::read_chain_area("VOSTIL", &problem);
-  std::optional<Job> job;
-  if (area.chain_indicator == 1) job = read_job(area.handoff_values, problem);
-  if (!job) {
-    std::fprintf(stderr, "VOSTIL: no hand-off from VANDOR%s%s\n", problem.empty() ? "" : ": ",
-                 problem.c_str());
-    return 2;
-  }
   if (job->program_type != kMenuType)
     return generation_fault(*job,
                             "Programs of type " + type_name(job->program_type) + " are not generated yet");

@@ -6,13 +6,13 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "platform/child_process.h"
+#include "platform/program_replacement.h"
 
 namespace platform {
 
@@ -86,9 +86,7 @@ std::optional<std::filesystem::path> find_on_path(const std::string& name) {
     start = end + 1;
     if (folder.empty()) continue;  // the current folder is never searched
     const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
+    if (is_executable_file(candidate)) return candidate;
   }
   return std::nullopt;
 }

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool executable_file(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
-}
-
 bool plain_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
@@ -35,6 +30,11 @@ fs::path& installation_set() {
 }  // namespace
 
 void set_installation_folder(const fs::path& folder) { installation_set() = folder; }
+
+bool is_executable_file(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
 
 fs::path installation_folder() {
   if (!installation_set().empty()) return installation_set();
@@ -64,14 +64,14 @@ std::optional<fs::path> find_program(std::string_view name, const fs::path& inst
   if (!installation.empty()) {
     fs::path installed = fs::absolute(installation, ec) / name;
     if (!ec) {
-      if (executable_file(installed)) return installed.lexically_normal();
+      if (is_executable_file(installed)) return installed.lexically_normal();
       // Held but not startable: never replaced by a file of the same name
       // elsewhere.
       if (fs::symlink_status(installed, ec).type() != fs::file_type::not_found) return std::nullopt;
     }
   }
   fs::path here = fs::current_path(ec);
-  if (!ec && executable_file(here / name)) return (here / name).lexically_normal();
+  if (!ec && is_executable_file(here / name)) return (here / name).lexically_normal();
   return std::nullopt;
 }
 

@@ -33,6 +33,9 @@ std::filesystem::path programs_folder_beside(const std::filesystem::path& folder
 // `installation` (PREFIX/share/quorva for a command in PREFIX/bin).
 std::filesystem::path shared_files_folder(const std::filesystem::path& installation);
 
+// True when `path` is a regular file this program may execute.
+bool is_executable_file(const std::filesystem::path& path);
+
 // The executable named exactly `name` (no folder part). The installation
 // comes first: when it holds an entry of that name, that is the program (or
 // nothing, when it is not an executable regular file), so a folder of someone
