@@ -4,6 +4,7 @@
 // whole at its end. Faults go into {dir}{program}.ERR (and the batch's
 // error file); a build that succeeds leaves no stale ".ERR".
 #include <cctype>
+
 #include "backend/handback.h"
 #include "backend/harbour.h"
 #include "backend/job.h"

@@ -2,7 +2,6 @@
 // lines become the finished program; other program types are not generated
 // by this system and leave a generation fault. Then on to VIMBRA when the
 // module is to be compiled or linked, else back to VANDOR.
-
 #include "backend/handback.h"
 #include "backend/job.h"
 #include "backend/menu_completion.h"
